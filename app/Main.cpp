@@ -1,0 +1,77 @@
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+
+#include "app/ProgramSequence.h"
+#include "host/terminal/TerminalHost.h"
+#include "pc/Machine.h"
+#include "pc/ProgramHalt.h"
+
+namespace {
+
+constexpr const char* kUsage = "usage: smiapp [--help | --version]\n";
+
+void PrintHelp() {
+    std::printf(
+        "smiapp - the ShadeMesh International (SMi) application generator\n"
+        "\n"
+        "usage: smiapp [--help | --version]\n"
+        "\n"
+        "Run it in a terminal of at least 80x25. It shows the network's logo and rules,\n"
+        "asks its questions on three form screens and writes the application report,\n"
+        "named after the board (for example My_BBS.APP), in the current directory.\n"
+        "Ctrl-C stops it at once (exit status 255).\n"
+        "\n"
+        "Environment:\n"
+        "  SMIAPP_COLOR=truecolor|256  colour depth to draw with; by default 24-bit\n"
+        "                              colour when COLORTERM says so, else 256 colours\n"
+        "\n"
+        "Exit status: 0 after a normal run, 255 after Ctrl-C, otherwise the error\n"
+        "number of a failed output (the report names it).\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1) {
+        if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+            PrintHelp();
+            return 0;
+        }
+        if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+            std::printf("smiapp %s\n", SMIAPP_VERSION);
+            return 0;
+        }
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+
+    std::unique_ptr<terminal::TerminalHost> host;
+    try {
+        host = terminal::TerminalHost::Open();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "smiapp: %s\n", error.what());
+        return 1;
+    }
+
+    int status = 0;
+    std::string report;
+    try {
+        pc::Machine machine(*host);
+        pc::MachineScope scope(machine);
+        machine.Advance(0);
+        status = RunProgram();
+    } catch (const pc::ProgramHalt& halt) {
+        status = halt.ExitStatus();
+        report = halt.Report();
+    } catch (const std::exception& error) {
+        host->Restore();
+        std::fprintf(stderr, "smiapp: %s\n", error.what());
+        return 1;
+    }
+    host->Restore();
+    std::fwrite(report.data(), 1, report.size(), stdout);
+    std::fflush(stdout);
+    return status;
+}

@@ -1,0 +1,5 @@
+#pragma once
+
+// The program's one fixed run, from the opening screen to exit. Returns the
+// exit status of a normal end; a halt leaves through pc::ProgramHalt.
+int RunProgram();

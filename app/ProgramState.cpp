@@ -1,0 +1,4 @@
+#include "app/ProgramState.h"
+
+void ResetProgramState() {
+}

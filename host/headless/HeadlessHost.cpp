@@ -1,0 +1,49 @@
+#include "host/headless/HeadlessHost.h"
+
+#include <algorithm>
+#include <string>
+
+#include "pc/Machine.h"
+
+namespace headless {
+
+HeadlessHost::HeadlessHost(std::vector<ScriptEvent> script) : script_(std::move(script)) {
+    std::stable_sort(script_.begin(), script_.end(),
+                     [](const ScriptEvent& a, const ScriptEvent& b) { return a.at < b.at; });
+    if (!script_.empty()) lastInputAt_ = script_.back().at;
+}
+
+void HeadlessHost::Present(const pc::Frame& frame) {
+    ++frameCount_;
+    lastFrame_ = frame;
+    if (keepFrames_) frames_.push_back(frame);
+}
+
+void HeadlessHost::SetTone(int hz, pc::Ticks at) { tones_.push_back({at, hz}); }
+
+pc::Ticks HeadlessHost::Service(pc::Machine& machine, pc::Ticks now) {
+    while (next_ < script_.size() && script_[next_].at <= now) {
+        const ScriptEvent& event = script_[next_++];
+        if (event.isBreak)
+            machine.RequestBreak();
+        else
+            machine.PushKey(event.key);
+    }
+    if (next_ < script_.size()) return script_[next_].at;
+    if (machine.WaitingForKey() && !machine.KeyAvailable() && !machine.BreakPending())
+        InputExhausted(machine);
+    const pc::Ticks deadline = lastInputAt_ + kIdleLimit;
+    if (now >= deadline)
+        throw ScriptExhausted("the program ran on for " +
+                              std::to_string(pc::ToMilliseconds(kIdleLimit)) +
+                              " ms of virtual time after the script's last key");
+    return deadline;
+}
+
+void HeadlessHost::InputExhausted(pc::Machine& machine) {
+    throw ScriptExhausted("the program waits for a key at " +
+                          std::to_string(pc::ToMilliseconds(machine.Now())) +
+                          " ms of virtual time, and the script has run out");
+}
+
+}  // namespace headless

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "pc/VirtualTime.h"
+
+namespace pc {
+
+inline constexpr int kScreenColumns = 80;
+inline constexpr int kScreenRows = 25;
+inline constexpr int kTextMemoryBytes = kScreenColumns * kScreenRows * 2;
+
+struct Rgb {
+    std::uint8_t red = 0, green = 0, blue = 0;
+    friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+// What the screen shows for one displayed frame. Row r draws text colour c in
+// rowColours[r][c], the DAC as it stood when the beam began that row.
+struct Frame {
+    std::uint64_t number = 0;   // frames since power-on; hosts blink by it
+    Ticks time = 0;             // when the beam reached the end of the picture
+    std::array<std::uint8_t, kTextMemoryBytes> text{};  // character, attribute per cell
+    int cursorColumn = 0;       // 0-based
+    int cursorRow = 0;          // 0-based
+    std::uint16_t cursorShape = 0x0607;
+    bool cursorVisible = true;
+    std::array<std::array<Rgb, 16>, kScreenRows> rowColours{};
+};
+
+}  // namespace pc

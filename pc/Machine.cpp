@@ -1,0 +1,189 @@
+#include "pc/Machine.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace pc {
+
+namespace {
+
+Machine* gCurrentMachine = nullptr;
+
+constexpr int kRowStartEvents = kScreenRows;  // events 0..24 begin the text rows
+constexpr int kPictureEndEvent = kScreenRows;  // event 25: the beam reaches line 400
+
+Ticks BeamEventOffset(int index) {
+    const int line = index < kRowStartEvents ? index * kLinesPerTextRow : kVisibleLines;
+    return Ticks(line) * kTicksPerLine;
+}
+
+}  // namespace
+
+bool CursorState::Visible() const {
+    const int start = (shape >> 8) & 0x1F;
+    const int end = shape & 0x1F;
+    const bool hiddenBit = ((shape >> 13) & 0x03) == 0x01;
+    return !hiddenBit && start <= end;
+}
+
+Machine::Machine(Host& host) : host_(host) {
+    text_.fill(0);
+    for (int cell = 0; cell < kScreenColumns * kScreenRows; ++cell) {
+        text_[cell * 2] = 0x20;
+        text_[cell * 2 + 1] = 0x07;
+    }
+    // Everything scheduled at time 0 runs at the first Advance, Advance(0) included.
+    nextBeamEvent_ = 0;
+    nextHostService_ = 0;
+}
+
+void Machine::Advance(Ticks duration) { RunUntil(now_ + duration); }
+
+void Machine::RunUntil(Ticks target) {
+    for (;;) {
+        const Ticks next = std::min(nextBeamEvent_, nextHostService_);
+        if (next > target) break;
+        now_ = next;
+        if (nextBeamEvent_ == next) HandleBeamEvent();
+        if (nextHostService_ == next) ServiceHost();
+    }
+    now_ = target;
+}
+
+void Machine::HandleBeamEvent() {
+    if (beamEventIndex_ < kRowStartEvents) {
+        frame_.rowColours[beamEventIndex_] = vga_.TextColours();
+    } else {
+        frame_.number = frameNumber_++;
+        frame_.time = now_;
+        frame_.text = text_;
+        frame_.cursorColumn = cursor_.column;
+        frame_.cursorRow = cursor_.row;
+        frame_.cursorShape = cursor_.shape;
+        frame_.cursorVisible = cursor_.Visible();
+        host_.Present(frame_);
+    }
+    const Ticks frameStart = now_ - BeamEventOffset(beamEventIndex_);
+    if (beamEventIndex_ == kPictureEndEvent) {
+        beamEventIndex_ = 0;
+        nextBeamEvent_ = frameStart + kTicksPerFrame;
+    } else {
+        ++beamEventIndex_;
+        nextBeamEvent_ = frameStart + BeamEventOffset(beamEventIndex_);
+    }
+}
+
+void Machine::ServiceHost() {
+    const Ticks at = now_;
+    const Ticks next = host_.Service(*this, at);
+    nextHostService_ = next > at ? next : at + kTicksPerMillisecond;
+}
+
+void Machine::SetVideoMode(std::uint8_t mode) {
+    videoMode_ = mode;
+    for (int cell = 0; cell < kScreenColumns * kScreenRows; ++cell) {
+        text_[cell * 2] = 0x20;
+        text_[cell * 2 + 1] = 0x07;
+    }
+    cursor_ = CursorState{};
+    vga_.LoadModeThreeDefaults();
+}
+
+KeyValue Machine::TakeKey() {
+    if (keys_.empty()) throw std::logic_error("TakeKey with an empty keyboard buffer");
+    const KeyValue key = keys_.front();
+    keys_.pop_front();
+    return key;
+}
+
+KeyValue Machine::WaitForKey() {
+    waitingForKey_ = true;
+    if (keys_.empty() && !breakPending_) ServiceHost();
+    while (keys_.empty() && !breakPending_) {
+        if (nextHostService_ == kNever) {
+            host_.InputExhausted(*this);
+            if (keys_.empty() && !breakPending_) breakPending_ = true;
+            break;
+        }
+        RunUntil(std::min(nextBeamEvent_, nextHostService_));
+    }
+    waitingForKey_ = false;
+    return keys_.empty() ? 0 : TakeKey();
+}
+
+bool Machine::TakeBreak() {
+    const bool pending = breakPending_;
+    breakPending_ = false;
+    return pending;
+}
+
+bool Machine::PushKey(KeyValue key) {
+    if (!interruptsEnabled_) {
+        keysHeldByInterruptMask_.push_back(key);
+        return true;
+    }
+    if (keys_.size() >= kKeyboardCapacity) {
+        Bell();
+        return false;
+    }
+    keys_.push_back(key);
+    return true;
+}
+
+void Machine::RequestBreak() {
+    if (!interruptsEnabled_)
+        breakHeldByInterruptMask_ = true;
+    else
+        breakPending_ = true;
+}
+
+void Machine::EnableInterrupts() {
+    interruptsEnabled_ = true;
+    std::vector<KeyValue> held;
+    held.swap(keysHeldByInterruptMask_);
+    for (KeyValue key : held) PushKey(key);
+    if (breakHeldByInterruptMask_) {
+        breakHeldByInterruptMask_ = false;
+        breakPending_ = true;
+    }
+}
+
+void Machine::StartTone(int hz) {
+    toneHz_ = hz;
+    host_.SetTone(hz, now_);
+}
+
+void Machine::StopTone() {
+    toneHz_ = 0;
+    host_.SetTone(0, now_);
+}
+
+void Machine::Bell() { host_.Bell(); }
+
+std::uint8_t Machine::PortIn(std::uint16_t port) {
+    Advance(kPortReadCost);
+    return vga_.Read(port, now_);
+}
+
+void Machine::PortOut(std::uint16_t port, std::uint8_t value) {
+    Advance(kPortWriteCost);
+    vga_.Write(port, value);
+}
+
+Machine& CurrentMachine() {
+    if (!gCurrentMachine) throw std::logic_error("no machine is running");
+    return *gCurrentMachine;
+}
+
+MachineScope::MachineScope(Machine& machine) : previous_(gCurrentMachine) {
+    gCurrentMachine = &machine;
+}
+
+MachineScope::~MachineScope() { gCurrentMachine = previous_; }
+
+std::uint8_t PortIn(std::uint16_t port) { return CurrentMachine().PortIn(port); }
+void PortOut(std::uint16_t port, std::uint8_t value) { CurrentMachine().PortOut(port, value); }
+void DisableInterrupts() { CurrentMachine().DisableInterrupts(); }
+void EnableInterrupts() { CurrentMachine().EnableInterrupts(); }
+
+}  // namespace pc

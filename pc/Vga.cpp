@@ -1,0 +1,107 @@
+#include "pc/Vga.h"
+
+namespace pc {
+
+namespace {
+
+// Mode 3 attribute palette: text colour -> DAC entry.
+constexpr std::uint8_t kAttributePalette[16] = {0,  1,  2,  3,  4,  5,  20, 7,
+                                                56, 57, 58, 59, 60, 61, 62, 63};
+
+}  // namespace
+
+DacTable DefaultTextModeDac() {
+    DacTable table{};
+    // The 64 EGA colours: index bits r g b R G B from high to low.
+    for (int i = 0; i < 64; ++i) {
+        auto level = [i](int high, int low) {
+            return std::uint8_t(42 * ((i >> high) & 1) + 21 * ((i >> low) & 1));
+        };
+        table[i] = {level(2, 5), level(1, 4), level(0, 3)};
+    }
+    return table;
+}
+
+Rgb ToRgb(const DacEntry& entry) {
+    auto widen = [](std::uint8_t v) { return std::uint8_t(v * 4 + v / 16); };
+    return {widen(entry.red), widen(entry.green), widen(entry.blue)};
+}
+
+Vga::Vga() { LoadModeThreeDefaults(); }
+
+void Vga::LoadModeThreeDefaults() {
+    dac_ = DefaultTextModeDac();
+    address_ = 0;
+    component_ = 0;
+    reading_ = false;
+}
+
+std::uint8_t Vga::DacIndexOfTextColour(int colour) { return kAttributePalette[colour & 15]; }
+
+std::array<Rgb, 16> Vga::TextColours() const {
+    std::array<Rgb, 16> colours;
+    for (int c = 0; c < 16; ++c) colours[c] = ToRgb(dac_[DacIndexOfTextColour(c)]);
+    return colours;
+}
+
+std::uint8_t Vga::StatusAt(Ticks now) {
+    const Ticks inFrame = now % kTicksPerFrame;
+    const int line = int(inFrame / kTicksPerLine);
+    const int character = int(inFrame % kTicksPerLine / kTicksPerCharacter);
+    std::uint8_t status = 0;
+    if (line >= kVisibleLines || character >= kVisibleCharactersPerLine) status |= 0x01;
+    if (line >= kRetraceStartLine && line < kRetraceEndLine) status |= 0x08;
+    return status;
+}
+
+std::uint8_t Vga::Read(std::uint16_t port, Ticks now) {
+    switch (port) {
+        case 0x3DA:
+            return StatusAt(now);
+        case 0x3C6:
+            return 0xFF;
+        case 0x3C7:
+            return reading_ ? 3 : 0;
+        case 0x3C8:
+            return reading_ ? std::uint8_t(address_ + 1) : address_;
+        case 0x3C9: {
+            const DacEntry& entry = dac_[address_];
+            const std::uint8_t components[3] = {entry.red, entry.green, entry.blue};
+            const std::uint8_t value = components[component_];
+            if (++component_ == 3) {
+                component_ = 0;
+                ++address_;
+            }
+            return value;
+        }
+        default:
+            return 0xFF;
+    }
+}
+
+void Vga::Write(std::uint16_t port, std::uint8_t value) {
+    switch (port) {
+        case 0x3C7:
+            address_ = value;
+            component_ = 0;
+            reading_ = true;
+            break;
+        case 0x3C8:
+            address_ = value;
+            component_ = 0;
+            reading_ = false;
+            break;
+        case 0x3C9:
+            latch_[component_] = value & 0x3F;
+            if (++component_ == 3) {
+                dac_[address_] = {latch_[0], latch_[1], latch_[2]};
+                component_ = 0;
+                ++address_;
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace pc

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+
+#include "screen/ShortText.h"
+
+// The PC text console, as the program draws with it: an 80x25 colour text
+// screen with a cursor, the keyboard, the speaker and a millisecond delay.
+// Positions are 1-based.
+
+// Makes the console ready at the start of a run: the current colours come from
+// the attribute under the cursor, LastTextMode from the mode in use.
+void InitConsole();
+
+void MoveCursor(int column, int row);
+int CursorColumn();
+int CursorRow();
+void SetTextColour(std::uint8_t colour);
+void SetTextBackground(std::uint8_t colour);
+std::uint8_t CurrentAttribute();
+
+void WriteChar(std::uint8_t character);
+void WriteText(const ShortText& text);
+void WriteNumber(std::int16_t number);
+void WriteLineEnd();
+void ClearScreen();
+
+// The first cell of text memory: character, then attribute, 160 bytes a row.
+std::uint8_t* TextScreenMemory();
+
+std::uint8_t GetKey();
+bool KeyWaiting();
+
+void DelayMs(unsigned milliseconds);
+void StartTone(int hz);
+void StopTone();
+
+void SetTextMode(std::uint8_t mode);
+extern std::uint8_t LastTextMode;

@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include "pc/Machine.h"
+#include "pc/Vga.h"
+#include "tests/support/HeadlessRun.h"
+
+namespace {
+
+pc::Ticks At(int line, int character) {
+    return line * pc::kTicksPerLine + character * pc::kTicksPerCharacter;
+}
+
+int LineOf(pc::Ticks t) { return int(t % pc::kTicksPerFrame / pc::kTicksPerLine); }
+
+void WaitForStatus(std::uint8_t mask, bool set) {
+    while (((pc::PortIn(0x3DA) & mask) != 0) != set) {
+    }
+}
+
+}  // namespace
+
+TEST(Vga, StatusRegisterAcrossAFrame) {
+    struct Case {
+        int line, character;
+        std::uint8_t status;
+    } cases[] = {
+        {0, 0, 0x00},   {0, 79, 0x00},   {0, 80, 0x01},   {0, 99, 0x01},
+        {399, 79, 0x00}, {399, 99, 0x01}, {400, 0, 0x01}, {411, 99, 0x01},
+        {412, 0, 0x09}, {413, 99, 0x09}, {414, 0, 0x01}, {448, 99, 0x01},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(pc::Vga::StatusAt(At(c.line, c.character)), c.status)
+            << "line " << c.line << " character " << c.character;
+        EXPECT_EQ(pc::Vga::StatusAt(pc::kTicksPerFrame * 7 + At(c.line, c.character)), c.status);
+    }
+}
+
+TEST(Vga, WaitingForRetraceStartReturnsAtFrameStartsOneFrameApart) {
+    HeadlessRun run;
+    auto waitRetrace = [] {
+        WaitForStatus(0x08, false);
+        WaitForStatus(0x08, true);
+    };
+    waitRetrace();
+    const pc::Ticks first = run.Now();
+    EXPECT_EQ(LineOf(first), pc::kRetraceStartLine);
+    waitRetrace();  // called inside the retrace: waits for the next one
+    EXPECT_NEAR(double(run.Now() - first), double(pc::kTicksPerFrame), double(pc::kPortReadCost));
+
+    // 1000 frames of virtual time are 14.268 ms each, within 0.1%.
+    const pc::Ticks start = run.Now();
+    for (int i = 0; i < 1000; ++i) waitRetrace();
+    EXPECT_NEAR(pc::ToMilliseconds(run.Now() - start) / 1000.0, 14.268, 0.014);
+}
+
+TEST(Vga, SixteenDisplayEnableEdgesSpanOneTextRow) {
+    HeadlessRun run;
+    WaitForStatus(0x08, false);
+    WaitForStatus(0x08, true);
+    for (int row = 0; row < 3; ++row) {
+        for (int line = 0; line < 16; ++line) {
+            WaitForStatus(0x01, false);
+            WaitForStatus(0x01, true);
+        }
+        EXPECT_EQ(LineOf(run.Now()), 16 * row + 15) << "the visible part of the row's last line ended";
+    }
+}
+
+TEST(Vga, DacWritesAreMaskedCommittedOnBlueAndReadBack) {
+    HeadlessRun run;
+    pc::PortOut(0x3C8, 200);
+    pc::PortOut(0x3C9, 0xFF);
+    pc::PortOut(0x3C9, 0x41);
+    EXPECT_EQ(run.Dac()[200], (pc::DacEntry{0, 0, 0})) << "red and green alone change nothing";
+    pc::PortOut(0x3C9, 0x80 | 7);
+    EXPECT_EQ(run.Dac()[200], (pc::DacEntry{63, 1, 7}));
+
+    pc::PortOut(0x3C7, 200);
+    EXPECT_EQ(pc::PortIn(0x3C7), 3);
+    EXPECT_EQ(pc::PortIn(0x3C8), 201);
+    EXPECT_EQ(pc::PortIn(0x3C9), 63);
+    EXPECT_EQ(pc::PortIn(0x3C9), 1);
+    EXPECT_EQ(pc::PortIn(0x3C9), 7);
+    EXPECT_EQ(pc::PortIn(0x3C9), 0) << "the index moved on to entry 201";
+
+    const pc::Ticks before = run.Now();
+    pc::PortIn(0x3DA);
+    pc::PortOut(0x3C8, 0);
+    EXPECT_EQ(run.Now() - before, pc::kPortReadCost + pc::kPortWriteCost);
+}
+
+TEST(Vga, DefaultTextColoursGoThroughTheAttributeMap) {
+    const auto colours = pc::Vga().TextColours();
+    EXPECT_EQ(colours[0], (pc::Rgb{0, 0, 0}));
+    EXPECT_EQ(colours[1], (pc::Rgb{0, 0, 170}));
+    EXPECT_EQ(colours[6], (pc::Rgb{170, 85, 0})) << "brown is entry 20";
+    EXPECT_EQ(colours[8], (pc::Rgb{85, 85, 85}));
+    EXPECT_EQ(colours[11], (pc::Rgb{85, 255, 255}));
+    EXPECT_EQ(colours[15], (pc::Rgb{255, 255, 255}));
+}
+
+TEST(Frames, ADacChangeInsideARowShowsFromTheNextRowOn) {
+    HeadlessRun run;
+    // Into frame 1, beam inside text row 5 (0-based 4): lines 64..79.
+    run.Machine().Advance(pc::kTicksPerFrame + At(70, 10) - run.Now());
+    pc::PortOut(0x3C8, 1);
+    pc::PortOut(0x3C9, 63);
+    pc::PortOut(0x3C9, 0);
+    pc::PortOut(0x3C9, 0);
+    run.Machine().Advance(2 * pc::kTicksPerFrame);
+    const auto& frames = run.Frames();
+    ASSERT_GE(frames.size(), 3u);
+    const pc::Frame& changed = frames[1];
+    EXPECT_EQ(changed.rowColours[4][1], (pc::Rgb{0, 0, 170}));
+    EXPECT_EQ(changed.rowColours[5][1], (pc::Rgb{255, 0, 0}));
+    EXPECT_EQ(changed.rowColours[24][1], (pc::Rgb{255, 0, 0}));
+    EXPECT_EQ(frames[2].rowColours[0][1], (pc::Rgb{255, 0, 0}));
+    EXPECT_EQ(frames[1].number + 1, frames[2].number);
+    EXPECT_EQ(frames[2].time - frames[1].time, pc::kTicksPerFrame);
+    EXPECT_EQ(LineOf(frames[1].time), 400);
+}
+
+TEST(Frames, CarryTextMemoryAndTheCursor) {
+    HeadlessRun run;
+    run.Machine().TextMemory()[0] = 'S';
+    run.Machine().Cursor() = {4, 2, 0x2607};
+    run.Machine().Advance(pc::kTicksPerFrame);
+    const pc::Frame& frame = run.Host().LastFrame();
+    EXPECT_EQ(frame.text[0], 'S');
+    EXPECT_EQ(frame.cursorColumn, 4);
+    EXPECT_EQ(frame.cursorRow, 2);
+    EXPECT_FALSE(frame.cursorVisible);
+    run.Machine().Cursor().shape = 0x0506;
+    run.Machine().Advance(pc::kTicksPerFrame);
+    EXPECT_TRUE(run.Host().LastFrame().cursorVisible);
+}
