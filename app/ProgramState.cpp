@@ -1,4 +1,7 @@
 #include "app/ProgramState.h"
 
+#include "app/ApplicationForm.h"
+
 void ResetProgramState() {
+    ApplicationForm = {};
 }

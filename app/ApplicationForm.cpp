@@ -1,0 +1,3 @@
+#include "app/ApplicationForm.h"
+
+ApplicationFormRecord ApplicationForm;
