@@ -16,8 +16,9 @@ struct Rgb {
     friend bool operator==(const Rgb&, const Rgb&) = default;
 };
 
-// What the screen shows for one displayed frame. Row r draws text colour c in
-// rowColours[r][c], the DAC as it stood when the beam began that row.
+// What the screen shows for one displayed frame. Row r shows the text memory of
+// that row and draws text colour c in rowColours[r][c], both as they stood when
+// the beam began the row.
 struct Frame {
     std::uint64_t number = 0;   // frames since power-on; hosts blink by it
     Ticks time = 0;             // when the beam reached the end of the picture

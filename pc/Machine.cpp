@@ -52,11 +52,14 @@ void Machine::RunUntil(Ticks target) {
 
 void Machine::HandleBeamEvent() {
     if (beamEventIndex_ < kRowStartEvents) {
-        frame_.rowColours[beamEventIndex_] = vga_.TextColours();
+        // Each row shows the text and the colours that the beam finds as it starts the row.
+        const int row = beamEventIndex_;
+        frame_.rowColours[row] = vga_.TextColours();
+        const auto rowBytes = text_.begin() + row * kScreenColumns * 2;
+        std::copy(rowBytes, rowBytes + kScreenColumns * 2, frame_.text.begin() + row * kScreenColumns * 2);
     } else {
         frame_.number = frameNumber_++;
         frame_.time = now_;
-        frame_.text = text_;
         frame_.cursorColumn = cursor_.column;
         frame_.cursorRow = cursor_.row;
         frame_.cursorShape = cursor_.shape;

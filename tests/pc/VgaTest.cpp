@@ -120,11 +120,25 @@ TEST(Frames, ADacChangeInsideARowShowsFromTheNextRowOn) {
     EXPECT_EQ(LineOf(frames[1].time), 400);
 }
 
+TEST(Frames, EachRowShowsTheTextTheBeamFindsAtItsStart) {
+    HeadlessRun run;
+    run.Machine().Advance(pc::kTicksPerFrame + At(70, 0) - run.Now());  // inside row 5
+    auto& text = run.Machine().TextMemory();
+    text[(4 * 80) * 2] = 'a';   // row 5: the beam has passed its start
+    text[(5 * 80) * 2] = 'b';   // row 6: still to come
+    run.Machine().Advance(2 * pc::kTicksPerFrame);
+    const auto& frames = run.Frames();
+    ASSERT_GE(frames.size(), 3u);
+    EXPECT_EQ(frames[1].text[(4 * 80) * 2], ' ');
+    EXPECT_EQ(frames[1].text[(5 * 80) * 2], 'b');
+    EXPECT_EQ(frames[2].text[(4 * 80) * 2], 'a');
+}
+
 TEST(Frames, CarryTextMemoryAndTheCursor) {
     HeadlessRun run;
     run.Machine().TextMemory()[0] = 'S';
     run.Machine().Cursor() = {4, 2, 0x2607};
-    run.Machine().Advance(pc::kTicksPerFrame);
+    run.Machine().Advance(2 * pc::kTicksPerFrame);
     const pc::Frame& frame = run.Host().LastFrame();
     EXPECT_EQ(frame.text[0], 'S');
     EXPECT_EQ(frame.cursorColumn, 4);

@@ -46,8 +46,15 @@ std::string ScreenView::Dump() const {
         std::string line = Row(row);
         for (char& c : line)
             if (std::uint8_t(c) < 0x20 || std::uint8_t(c) >= 0x7F) c = '?';
-        if (row == CursorRow()) line += "   <- cursor at column " + std::to_string(CursorColumn());
-        dump += (row < 10 ? " " : "") + std::to_string(row) + "|" + line + "\n";
+        if (row == CursorRow()) {
+            line.append("   <- cursor at column ");
+            line.append(std::to_string(CursorColumn()));
+        }
+        if (row < 10) dump.push_back(' ');
+        dump.append(std::to_string(row));
+        dump.push_back('|');
+        dump.append(line);
+        dump.push_back('\n');
     }
     return dump;
 }
