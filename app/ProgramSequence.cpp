@@ -1,5 +1,6 @@
 #include "app/ProgramSequence.h"
 
+#include "palette/Dac.h"
 #include "screen/Console.h"
 #include "screen/ShadedText.h"
 
@@ -7,6 +8,8 @@ int RunProgram() {
     InitConsole();
     SetCursorShape(kHiddenCursor);
     ClearScreen();
+    SavePalette();
+    BlackOutPalette();
     SetCursorShape(kVisibleCursor);
     return 0;
 }
