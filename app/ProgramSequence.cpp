@@ -1,5 +1,6 @@
 #include "app/ProgramSequence.h"
 
+#include "palette/Credits.h"
 #include "palette/Dac.h"
 #include "screen/Console.h"
 #include "screen/ShadedText.h"
@@ -10,6 +11,7 @@ int RunProgram() {
     ClearScreen();
     SavePalette();
     BlackOutPalette();
+    ShowCredits();
     SetCursorShape(kVisibleCursor);
     return 0;
 }
