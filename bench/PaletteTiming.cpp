@@ -70,10 +70,12 @@ int main() {
         const auto wall = std::chrono::steady_clock::now();
         const pc::Ticks duration = Timed(b.machine, ShowCredits);
         const double cpuUsed = CpuSeconds() - cpu;
-        const double wallUsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
+        const double wallUsed =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
         Report("ShowCredits until a key at 20 s", duration);
         std::printf("credits loop, free-running host: %.3f s CPU (%.3f s wall) for %.1f s virtual\n", cpuUsed,
                     wallUsed, pc::ToMilliseconds(duration) / 1000);
-        std::printf("  = %.1f%% of one CPU per virtual second\n", 100 * cpuUsed / (pc::ToMilliseconds(duration) / 1000));
+        std::printf("  = %.1f%% of one CPU per virtual second\n",
+                    100 * cpuUsed / (pc::ToMilliseconds(duration) / 1000));
     }
 }

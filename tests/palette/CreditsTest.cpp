@@ -29,9 +29,7 @@ pc::DacEntry Band(int band, int passes) {
 // of the frame before.
 int BandOfRow(int row) { return row == 0 ? 19 : std::min(row - 1, 19); }
 
-bool ShowsCredits(const pc::Frame& frame) {
-    return frame.text[4 * 160] == std::uint8_t(CreditsText[4][0]);
-}
+bool ShowsCredits(const pc::Frame& frame) { return frame.text[4 * 160] == std::uint8_t(CreditsText[4][0]); }
 
 const pc::Rgb kDefaultBlue = pc::ToRgb({0, 0, 42});
 
@@ -39,24 +37,28 @@ const pc::Rgb kDefaultBlue = pc::ToRgb({0, 0, 42});
 
 TEST(RasterBars, RampBrightensBandByBandToWhite) {
     RasterBarTable bars{};
+    int firstShows[20] = {}, firstWhite[20] = {}, firstAllWhite = 0;
     for (int pass = 1; pass <= 130; ++pass) {
         AdvanceRasterBars(bars);
         for (int byte = 0; byte < 60; ++byte)
             ASSERT_EQ(bars[byte], RampByte(byte, pass)) << "byte " << byte << " after pass " << pass;
+        for (int band = 0; band < 20; ++band) {
+            const auto* rgb = &bars[3 * band];
+            if (!firstShows[band] && (rgb[0] || rgb[1] || rgb[2])) firstShows[band] = pass;
+            if (!firstWhite[band] && rgb[0] == 63 && rgb[1] == 63 && rgb[2] == 63) firstWhite[band] = pass;
+        }
+        if (!firstAllWhite && std::all_of(bars.begin(), bars.end(), [](auto b) { return b == 63; }))
+            firstAllWhite = pass;
+        if (pass == 10) {
+            EXPECT_EQ((std::vector<int>{bars[3], bars[4], bars[5]}), (std::vector<int>{8, 7, 6}))
+                << "band 1: a near-grey, red above green above blue";
+        }
     }
-
-    struct Case {
-        int band, firstShows, firstWhite;
-    } cases[] = {{0, 1, 64}, {1, 3, 67}, {9, 27, 91}, {19, 57, 121}};
-    for (const Case& c : cases) {
-        auto shows = [&](int pass) { return Band(c.band, pass) != pc::DacEntry{}; };
-        auto white = [&](int pass) { return Band(c.band, pass) == pc::DacEntry{63, 63, 63}; };
-        EXPECT_FALSE(shows(c.firstShows - 1)) << "band " << c.band;
-        EXPECT_TRUE(shows(c.firstShows)) << "band " << c.band;
-        EXPECT_FALSE(white(c.firstWhite - 1)) << "band " << c.band;
-        EXPECT_TRUE(white(c.firstWhite)) << "band " << c.band;
+    for (int band = 0; band < 20; ++band) {
+        EXPECT_EQ(firstShows[band], std::max(1, 3 * band)) << "band " << band;
+        EXPECT_EQ(firstWhite[band], 3 * band + 64) << "band " << band;
     }
-    EXPECT_EQ(Band(1, 10), (pc::DacEntry{8, 7, 6})) << "a near-grey, red above green above blue";
+    EXPECT_EQ(firstAllWhite, 121);
 }
 
 TEST(Credits, EachRowShowsItsBandOncePerFrameUntilAKeyIsWaiting) {
@@ -137,7 +139,7 @@ namespace {
 // shortest stretch the credits loop leaves interrupts on, and keeps the
 // stretches they were off.
 class InterruptProbe : public headless::HeadlessHost {
-public:
+   public:
     using HeadlessHost::HeadlessHost;
     pc::Ticks Service(pc::Machine& machine, pc::Ticks now) override {
         const bool enabled = machine.InterruptsEnabled();
@@ -150,7 +152,7 @@ public:
     }
     std::vector<pc::Ticks> offStretches;
 
-private:
+   private:
     pc::Ticks offSince_ = -1;
 };
 
@@ -227,8 +229,9 @@ TEST(CreditsText, RowsKeepTheirLayoutAndInvertedCapitals) {
                 if (std::isalpha(std::uint8_t(w)) || std::uint8_t(w) == 0x9C) letters += w;
             word.clear();
             pounds += int(std::count(letters.begin(), letters.end(), '\x9C'));
-            const bool initials = letters == "SMi" ||
-                                  std::none_of(letters.begin(), letters.end(), [](char w) { return std::islower(std::uint8_t(w)); });
+            const bool initials =
+                letters == "SMi" || std::none_of(letters.begin(), letters.end(),
+                                                 [](char w) { return std::islower(std::uint8_t(w)); });
             if (letters.size() < 2 || initials) continue;
             EXPECT_FALSE(std::isupper(std::uint8_t(letters[0]))) << letters << " in row " << number;
             EXPECT_TRUE(std::none_of(letters.begin() + 1, letters.end(),

@@ -11,8 +11,7 @@ TEST(Dac, RetraceWaitInsideARetraceReturnsAtTheNextOne) {
     WaitVerticalRetrace();
     const pc::Ticks first = run.Now();
     EXPECT_EQ(LineOf(first), pc::kRetraceStartLine);
-    EXPECT_LE(first % pc::kTicksPerFrame - pc::kRetraceStartLine * pc::kTicksPerLine,
-              pc::kPortReadCost);
+    EXPECT_LE(first % pc::kTicksPerFrame - pc::kRetraceStartLine * pc::kTicksPerLine, pc::kPortReadCost);
     WaitVerticalRetrace();
     EXPECT_NEAR(double(run.Now() - first), double(pc::kTicksPerFrame), double(pc::kPortReadCost));
 }

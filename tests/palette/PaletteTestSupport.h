@@ -11,14 +11,12 @@ namespace palette_test {
 inline PaletteTable DistinctPalette() {
     PaletteTable table;
     for (int i = 0; i < 256; ++i)
-        table[i] = {std::uint8_t(1 + i % 62), std::uint8_t(1 + (i * 5 + 7) % 62),
-                    std::uint8_t(62 - i % 61)};
+        table[i] = {std::uint8_t(1 + i % 62), std::uint8_t(1 + (i * 5 + 7) % 62), std::uint8_t(62 - i % 61)};
     return table;
 }
 
 inline void LoadDac(const PaletteTable& table) {
-    for (int i = 0; i < 256; ++i)
-        WriteDacEntry(std::uint8_t(i), table[i].red, table[i].green, table[i].blue);
+    for (int i = 0; i < 256; ++i) WriteDacEntry(std::uint8_t(i), table[i].red, table[i].green, table[i].blue);
 }
 
 inline PaletteTable DacContents(const HeadlessRun& run) {
