@@ -1,5 +1,7 @@
 #include "app/ProgramSequence.h"
 
+#include "palette/Credits.h"
+#include "palette/Dac.h"
 #include "screen/Console.h"
 #include "screen/ShadedText.h"
 
@@ -7,6 +9,9 @@ int RunProgram() {
     InitConsole();
     SetCursorShape(kHiddenCursor);
     ClearScreen();
+    SavePalette();
+    BlackOutPalette();
+    ShowCredits();
     SetCursorShape(kVisibleCursor);
     return 0;
 }

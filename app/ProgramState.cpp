@@ -1,7 +1,9 @@
 #include "app/ProgramState.h"
 
 #include "app/ApplicationForm.h"
+#include "palette/Dac.h"
 
 void ResetProgramState() {
     ApplicationForm = {};
+    SavedPalette = {};
 }
