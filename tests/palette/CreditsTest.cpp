@@ -67,39 +67,48 @@ TEST(Credits, EachRowShowsItsBandOncePerFrameUntilAKeyIsWaiting) {
     ShowCredits();
 
     std::vector<const pc::Frame*> credits;
-    for (const pc::Frame& frame : run.Frames())
-        if (ShowsCredits(frame)) credits.push_back(&frame);
+    const pc::Frame* unseen = nullptr;
+    for (const pc::Frame& frame : run.Frames()) {
+        if (ShowsCredits(frame))
+            credits.push_back(&frame);
+        else if (credits.empty())
+            unseen = &frame;
+    }
     ASSERT_GT(credits.size(), 130u);
+    ASSERT_NE(unseen, nullptr);
 
-    // Frame 0 is the one the rows were written in: entry 1 black everywhere
-    // but on row 1, which the beam drew before the first paint reached it.
-    const pc::Frame& unseen = *credits[0];
-    EXPECT_EQ(unseen.rowColours[0][1], kDefaultBlue);
-    for (int row = 1; row < 25; ++row) EXPECT_EQ(unseen.rowColours[row][1], (pc::Rgb{0, 0, 0}));
+    // The frame in which the rows were written: entry 1 black everywhere but on
+    // row 1, which the beam drew before the first paint reached it.
+    EXPECT_EQ(unseen->rowColours[0][1], kDefaultBlue);
+    for (int row = 1; row < 25; ++row) EXPECT_EQ(unseen->rowColours[row][1], (pc::Rgb{0, 0, 0}));
+
+    // The first frame to show the rows already shows pass 1.
+    const pc::Frame& first = *credits[0];
     for (int row = 0; row < kCreditsRows; ++row)
         for (std::size_t i = 0; i < CreditsText[row].Length(); ++i) {
-            EXPECT_EQ(unseen.text[(row * 80 + int(i)) * 2], CreditsText[row][i]);
-            EXPECT_EQ(unseen.text[(row * 80 + int(i)) * 2 + 1], 0x01);
+            EXPECT_EQ(first.text[(row * 80 + int(i)) * 2], CreditsText[row][i]);
+            EXPECT_EQ(first.text[(row * 80 + int(i)) * 2 + 1], 0x01);
         }
-    EXPECT_EQ(unseen.cursorColumn, 0);
-    EXPECT_EQ(unseen.cursorRow, 11);
-    EXPECT_TRUE(unseen.cursorVisible);
+    EXPECT_EQ(first.cursorColumn, 0);
+    EXPECT_EQ(first.cursorRow, 11);
+    EXPECT_TRUE(first.cursorVisible);
 
     // Frame n shows pass n: row k+2 band k, rows 22 to 25 band 19, and row 1
     // band 19 of the pass before.
-    for (std::size_t pass = 1; pass < credits.size(); ++pass) {
-        const pc::Frame& frame = *credits[pass];
-        ASSERT_EQ(frame.number, credits[0]->number + pass) << "one pass per frame";
+    for (std::size_t pass = 1; pass <= credits.size(); ++pass) {
+        const pc::Frame& frame = *credits[pass - 1];
+        ASSERT_EQ(frame.number, credits[0]->number + pass - 1) << "one pass per frame";
         for (int row = 0; row < 25; ++row) {
             const int passShown = row == 0 ? int(pass) - 1 : int(pass);
             ASSERT_EQ(frame.rowColours[row][1], pc::ToRgb(Band(BandOfRow(row), passShown)))
                 << "row " << row + 1 << " after pass " << pass;
         }
     }
+    const pc::Frame& pass100 = *credits[99];
     for (int row : {1, 20, 21})  // rows 2, 21, 22 at pass 100: band 0 white, band 19 still dark
-        EXPECT_EQ(credits[100]->rowColours[row][1], pc::ToRgb(Band(BandOfRow(row), 100)));
-    EXPECT_EQ(credits[100]->rowColours[1][1], (pc::Rgb{255, 255, 255}));
-    EXPECT_EQ(credits[100]->rowColours[21][1], pc::ToRgb({44, 43, 42}));
+        EXPECT_EQ(pass100.rowColours[row][1], pc::ToRgb(Band(BandOfRow(row), 100)));
+    EXPECT_EQ(pass100.rowColours[1][1], (pc::Rgb{255, 255, 255}));
+    EXPECT_EQ(pass100.rowColours[21][1], pc::ToRgb({44, 43, 42}));
 
     // The key ended the pass it arrived in, and is still waiting.
     EXPECT_NEAR(pc::ToMilliseconds(credits.back()->time), kKeyAtMs, 2 * 14.27);
