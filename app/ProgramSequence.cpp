@@ -1,5 +1,6 @@
 #include "app/ProgramSequence.h"
 
+#include "app/ApplicationFile.h"
 #include "screen/Console.h"
 #include "screen/ShadedText.h"
 
@@ -7,6 +8,9 @@ int RunProgram() {
     InitConsole();
     SetCursorShape(kHiddenCursor);
     ClearScreen();
+    MakeApplicationFileName();
+    ShowSendingInstructions();
+    WriteApplicationFile();
     SetCursorShape(kVisibleCursor);
     return 0;
 }

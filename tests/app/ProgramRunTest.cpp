@@ -2,9 +2,11 @@
 
 #include "app/ProgramSequence.h"
 #include "tests/support/HeadlessRun.h"
+#include "tests/support/ScratchDirectory.h"
 
 TEST(ProgramRun, EndsWithTheCursorVisibleAndStatusZero) {
-    HeadlessRun run;
+    ScratchDirectory scratch;  // the run writes its report here
+    HeadlessRun run({Keys("k")});
     run.Machine().Cursor().shape = 0x0007;
     EXPECT_EQ(run.RunProgramToEnd(), 0);
     EXPECT_EQ(run.Screen().CursorShape(), 0x0506);
