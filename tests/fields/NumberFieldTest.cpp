@@ -100,6 +100,7 @@ TEST(NumberField, KeyTable) {
         std::int16_t value = 0;
         EXPECT_FALSE(EditUntilScriptEnds(value, c.maximum, c.initial, 38, 10));
         EXPECT_EQ(value, c.value);
+        EXPECT_TRUE(run.Host().ScriptDone() && !KeyWaiting()) << "only Enter ends the call";
         EXPECT_EQ(run.Beeps(), c.beeps);
         const std::string digits = std::to_string(c.value);
         ExpectField(run, 38, 10, c.maximum >= 1000 ? 4 : c.maximum >= 100 ? 3 : 1, digits);
