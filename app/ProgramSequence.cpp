@@ -1,5 +1,6 @@
 #include "app/ProgramSequence.h"
 
+#include "app/Questionnaire.h"
 #include "screen/Console.h"
 #include "screen/ShadedText.h"
 
@@ -7,6 +8,7 @@ int RunProgram() {
     InitConsole();
     SetCursorShape(kHiddenCursor);
     ClearScreen();
+    RunQuestionnaire();
     SetCursorShape(kVisibleCursor);
     return 0;
 }
