@@ -1,6 +1,7 @@
 #include "app/ProgramSequence.h"
 
 #include "app/ApplicationFile.h"
+#include "app/Questionnaire.h"
 #include "screen/Console.h"
 #include "screen/ShadedText.h"
 
@@ -8,6 +9,7 @@ int RunProgram() {
     InitConsole();
     SetCursorShape(kHiddenCursor);
     ClearScreen();
+    RunQuestionnaire();
     MakeApplicationFileName();
     ShowSendingInstructions();
     WriteApplicationFile();
