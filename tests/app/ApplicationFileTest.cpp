@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 const fs::path kFixtures = fs::path(SMIAPP_SOURCE_DIR) / "tests/app/fixtures";
 
-// The answers behind fixtures/My_BBS.APP.expected: a 0 and the largest storage, a
+// The answers behind fixtures/filled-form.APP.expected: a 0 and the largest storage, a
 // code page 437 letter and shades, a full free line and empty ones.
 void FillTypicalForm() {
     ApplicationFormRecord& form = ApplicationForm;
@@ -165,7 +165,7 @@ TEST(ApplicationFile, ReportMatchesTheFixtureByteForByte) {
     MakeApplicationFileName();
     WriteApplicationFile();
     const std::string report = ReadWholeFile("My_BBS.APP");
-    EXPECT_EQ(report, ReadWholeFile(kFixtures / "My_BBS.APP.expected"));
+    EXPECT_EQ(report, ReadWholeFile(kFixtures / "filled-form.APP.expected"));
 
     std::size_t lines = 0;
     for (std::size_t at = 0; (at = report.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
@@ -199,7 +199,7 @@ TEST(ApplicationFile, ReplacesAnEarlierFileAndLeavesNothingElse) {
     MakeApplicationFileName();
     WriteApplicationFile();
     const std::map<std::string, std::string> expected = {
-        {"My_BBS.APP", ReadWholeFile(kFixtures / "My_BBS.APP.expected")}};
+        {"My_BBS.APP", ReadWholeFile(kFixtures / "filled-form.APP.expected")}};
     EXPECT_EQ(DirectoryContents(), expected);
 }
 
