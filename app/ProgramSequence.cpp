@@ -1,5 +1,7 @@
 #include "app/ProgramSequence.h"
 
+#include "app/ApplicationFile.h"
+#include "app/Questionnaire.h"
 #include "palette/Credits.h"
 #include "palette/Dac.h"
 #include "screen/Console.h"
@@ -11,6 +13,10 @@ int RunProgram() {
     ClearScreen();
     SavePalette();
     BlackOutPalette();
+    RunQuestionnaire();
+    MakeApplicationFileName();
+    ShowSendingInstructions();
+    WriteApplicationFile();
     ShowCredits();
     SetCursorShape(kVisibleCursor);
     return 0;
