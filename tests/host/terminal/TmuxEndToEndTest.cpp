@@ -1,0 +1,169 @@
+// The program in a real terminal: started in a tmux pane of its own, typed at
+// with send-keys, read back with capture-pane. Each test runs its own tmux
+// server on a socket of its own and stops it at the end.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "content/CreditsText.h"
+#include "tests/app/QuestionnaireKeys.h"
+#include "tests/support/ScratchDirectory.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kPatience = 60s;  // generous: a loaded machine may be slow to start things
+
+std::string Quoted(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+std::string Run(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r")) {
+        std::array<char, 4096> buffer;
+        while (std::size_t count = std::fread(buffer.data(), 1, buffer.size(), pipe))
+            output.append(buffer.data(), count);
+        ::pclose(pipe);
+    }
+    return output;
+}
+
+bool TmuxPresent() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
+
+class TmuxPane {
+public:
+    // Runs `script` with sh in a fresh 80x25 pane whose directory is `directory`.
+    TmuxPane(const std::filesystem::path& directory, const std::string& script) {
+        static int count = 0;
+        socket_ = "smiapp-test-" + std::to_string(::getpid()) + "-" + std::to_string(++count);
+        WriteWholeFile(directory / "pane.sh", script);
+        Tmux("new-session -d -x 80 -y 25 -c " + Quoted(directory.string()) + " 'sh pane.sh'");
+        socketPath_ = Show("#{socket_path}");
+    }
+    ~TmuxPane() {
+        Tmux("kill-server");
+        if (!socketPath_.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove(socketPath_, ignored);  // tmux leaves it behind
+        }
+    }
+    TmuxPane(const TmuxPane&) = delete;
+    TmuxPane& operator=(const TmuxPane&) = delete;
+
+    std::string Tmux(const std::string& arguments) const {
+        return Run("tmux -L " + socket_ + " -f /dev/null " + arguments);
+    }
+    std::string Screen() const { return Tmux("capture-pane -p"); }
+    std::string Show(const std::string& format) const {
+        std::string value = Tmux("display-message -p " + Quoted(format));
+        while (!value.empty() && value.back() == '\n') value.pop_back();
+        return value;
+    }
+    void Type(const std::string& text) const {
+        if (!text.empty()) Tmux("send-keys -l -- " + Quoted(text));
+    }
+    void Press(const std::string& key) const { Tmux("send-keys " + key); }
+
+    // Polls until `done` holds or patience runs out.
+    bool WaitFor(const std::function<bool()>& done) const {
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (done()) return true;
+            std::this_thread::sleep_for(20ms);
+        }
+        return done();
+    }
+    bool WaitForText(const std::string& text) const {
+        return WaitFor([&] { return Screen().find(text) != std::string::npos; });
+    }
+
+private:
+    std::string socket_;
+    std::string socketPath_;
+};
+
+// The shell around the program notes the terminal's modes before and after
+// it, and its exit status; it ignores the Ctrl-C meant for the program.
+std::string PaneScript() {
+    return std::string("trap : INT\n") + "stty -g > modes-before\n" + Quoted(SMIAPP_BINARY) +
+           "\necho \"exit status $?\"\nstty -g > modes-after\nexec sleep 600\n";
+}
+
+// The program has drawn the first form screen: the cursor waits in the first
+// field (column 24, row 2).
+bool AtFirstField(const TmuxPane& pane) {
+    return pane.Show("#{alternate_on} #{cursor_flag} #{cursor_x},#{cursor_y}") == "1 1 23,1";
+}
+
+void TypeScript(const TmuxPane& pane, const std::vector<ScriptPart>& parts) {
+    std::string text;
+    for (const ScriptPart& part : parts)
+        for (const headless::ScriptEvent& event : part.events) {
+            if (event.key == pc::key::Enter) {
+                pane.Type(text);
+                text.clear();
+                pane.Press("Enter");
+            } else {
+                text += char(pc::CharacterOf(event.key));
+            }
+        }
+    pane.Type(text);
+}
+
+void ExpectTerminalRestored(const TmuxPane& pane) {
+    EXPECT_EQ(pane.Show("#{alternate_on} #{cursor_flag}"), "0 1")
+        << "back on the main screen with the cursor shown";
+    ASSERT_TRUE(pane.WaitFor([] { return std::filesystem::exists("modes-after"); }));
+    EXPECT_EQ(ReadWholeFile("modes-after"), ReadWholeFile("modes-before")) << "stty -g";
+}
+
+class TmuxEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!TmuxPresent()) GTEST_SKIP() << "tmux is not installed";
+    }
+    ScratchDirectory scratch_;
+};
+
+}  // namespace
+
+TEST_F(TmuxEndToEnd, AWholeRunAsTypedAtTheTerminal) {
+    TmuxPane pane(scratch_.Path(), PaneScript());
+    ASSERT_TRUE(pane.WaitFor([&] { return AtFirstField(pane); })) << pane.Screen();
+
+    TypeScript(pane, QuestionnaireKeys());
+    pane.Type(" ");  // past the sending instructions
+    ASSERT_TRUE(pane.WaitForText(CreditsText[2].Str())) << pane.Screen();
+    pane.Type("q");
+    ASSERT_TRUE(pane.WaitForText("exit status 0")) << pane.Screen();
+
+    ExpectTerminalRestored(pane);
+    const auto fixture =
+        std::filesystem::path(SMIAPP_SOURCE_DIR) / "tests/app/fixtures/typical-run.APP.expected";
+    EXPECT_EQ(ReadWholeFile("My_BBS.APP"), ReadWholeFile(fixture));
+}
+
+TEST_F(TmuxEndToEnd, CtrlCStopsTheProgramAndTheShellSeesWhy) {
+    TmuxPane pane(scratch_.Path(), PaneScript());
+    ASSERT_TRUE(pane.WaitFor([&] { return AtFirstField(pane); })) << pane.Screen();
+    pane.Type("My B");
+    ASSERT_TRUE(pane.WaitFor([&] { return pane.Show("#{cursor_x}") == "27"; }))
+        << "each typed key moves the cursor on";
+
+    pane.Press("C-c");
+    ASSERT_TRUE(pane.WaitForText("exit status 255")) << pane.Screen();
+    EXPECT_NE(pane.Screen().find("^C\nexit status 255"), std::string::npos)
+        << "the break line comes after the restore, in the shell\n" << pane.Screen();
+    ExpectTerminalRestored(pane);
+}
