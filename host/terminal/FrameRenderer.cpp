@@ -60,7 +60,14 @@ void FrameRenderer::Invalidate() {
 FrameRenderer::Screen FrameRenderer::Normalise(const pc::Frame& frame) const {
     Screen screen;
     const bool blinkHidden = (frame.number / kBlinkFrames) % 2 == 1;
+    const bool blinkAsShown = blinkHidden == ((lastRendered_.number / kBlinkFrames) % 2 == 1);
     for (int row = 0; row < kRows; ++row) {
+        const auto rowText = [row](const pc::Frame& f) { return f.text.begin() + row * kColumns * 2; };
+        if (known_ && blinkAsShown && frame.rowColours[row] == lastRendered_.rowColours[row] &&
+            std::equal(rowText(frame), rowText(frame) + kColumns * 2, rowText(lastRendered_))) {
+            std::copy_n(shown_.begin() + row * kColumns, kColumns, screen.begin() + row * kColumns);
+            continue;  // a row as it stands on the terminal
+        }
         std::array<TerminalColour, 16> colours;
         for (int c = 0; c < 16; ++c) colours[c] = EncodeColour(frame.rowColours[row][c], depth_);
         for (int column = 0; column < kColumns; ++column) {
@@ -81,10 +88,21 @@ FrameRenderer::Screen FrameRenderer::Normalise(const pc::Frame& frame) const {
     return screen;
 }
 
+// Most frames repeat the one before; those are told apart without looking at cells.
+bool FrameRenderer::SameAsLastRendered(const pc::Frame& frame) const {
+    const pc::Frame& last = lastRendered_;
+    return known_ && frame.text == last.text && frame.rowColours == last.rowColours &&
+           frame.cursorColumn == last.cursorColumn && frame.cursorRow == last.cursorRow &&
+           frame.cursorShape == last.cursorShape && frame.cursorVisible == last.cursorVisible &&
+           frame.number / kBlinkFrames % 2 == last.number / kBlinkFrames % 2;
+}
+
 std::string FrameRenderer::Render(const pc::Frame& frame) {
     if (TooSmall()) return RenderTooSmall();
+    if (SameAsLastRendered(frame)) return {};
 
     const Screen target = Normalise(frame);
+    lastRendered_ = frame;
     const CursorLook cursor{frame.cursorVisible, frame.cursorColumn, frame.cursorRow,
                             CursorStyleOf(frame.cursorShape)};
     bool anyCellChanged = !known_;

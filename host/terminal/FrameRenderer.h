@@ -51,6 +51,7 @@ private:
         friend bool operator==(const CursorLook&, const CursorLook&) = default;
     };
 
+    bool SameAsLastRendered(const pc::Frame& frame) const;
     Screen Normalise(const pc::Frame& frame) const;
     std::string RenderTooSmall();
     void AppendMove(std::string& out, int row, int column, const Screen& target);
@@ -66,6 +67,7 @@ private:
     bool known_ = false;
     bool messageShown_ = false;
     Screen shown_{};
+    pc::Frame lastRendered_;
     CursorLook cursor_;
     bool cursorStyleKnown_ = false;
     int cursorStyle_ = 0;
