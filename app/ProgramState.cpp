@@ -1,7 +1,9 @@
 #include "app/ProgramState.h"
 
+#include "app/ApplicationFile.h"
 #include "app/ApplicationForm.h"
 
 void ResetProgramState() {
     ApplicationForm = {};
+    ApplicationFileName = {};
 }

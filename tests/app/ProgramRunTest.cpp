@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "app/ProgramSequence.h"
+#include "tests/app/QuestionnaireKeys.h"
 #include "tests/support/HeadlessRun.h"
+#include "tests/support/ScratchDirectory.h"
 
 TEST(ProgramRun, EndsWithTheCursorVisibleAndStatusZero) {
-    HeadlessRun run;
+    ScratchDirectory scratch;  // the run writes its report here
+    std::vector<ScriptPart> keys = QuestionnaireKeys();
+    keys.push_back(Keys("k"));  // the sending instructions
+    HeadlessRun run(keys);
     run.Machine().Cursor().shape = 0x0007;
     EXPECT_EQ(run.RunProgramToEnd(), 0);
     EXPECT_EQ(run.Screen().CursorShape(), 0x0506);

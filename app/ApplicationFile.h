@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+#include "screen/ShortText.h"
+
+// The application report's file name: up to eight characters of the board
+// name, then ".APP". Empty until MakeApplicationFileName().
+extern ShortText ApplicationFileName;
+
+// Builds ApplicationFileName from BbsName. Blanks, '/', '\' and the control
+// codes become "_", so the name is always a bare name in the current directory.
+void MakeApplicationFileName();
+
+// The name handed to the host's file system: ApplicationFileName with every
+// character above 127 in its UTF-8 form.
+std::string HostApplicationFileName();
+
+// Tells the applicant where to send the file, then waits for a key.
+void ShowSendingInstructions();
+
+// Writes the 48-line application report from ApplicationForm into the file
+// named by ApplicationFileName, replacing an earlier one only once complete.
+void WriteApplicationFile();

@@ -1,0 +1,288 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <sys/resource.h>
+
+#include "app/ApplicationFile.h"
+#include "app/ApplicationForm.h"
+#include "pc/ProgramHalt.h"
+#include "screen/Console.h"
+#include "tests/support/HeadlessRun.h"
+#include "tests/support/ScratchDirectory.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kFixtures = fs::path(SMIAPP_SOURCE_DIR) / "tests/app/fixtures";
+
+// The answers behind fixtures/filled-form.APP.expected: a 0 and the largest storage, a
+// code page 437 letter and shades, a full free line and empty ones.
+void FillTypicalForm() {
+    ApplicationFormRecord& form = ApplicationForm;
+    form.BbsName = "My BBS";
+    form.BbsPhone = "+1 555 0100";
+    form.SysopAlias = "Ochre Vex";
+    form.SysopAge = 0;
+    form.RealName = "Jos\x82 Ruiz";
+    form.VoicePhone = "555-0199";
+    form.Location = "Springfield, IL";
+    form.ModemKind = "USR Courier HST";
+    form.StorageMb = 9999;
+    form.ComputerKind = "386DX-40";
+    form.Affiliations = "none";
+    form.BbsSoftware = "Renegade";
+    form.UserCount = 120;
+    form.CallsPerDay = 45;
+    form.TimeUp = "2 years";
+    form.OtherNets = "FidoNet";
+    form.BbsNup = "secret";
+    form.HoursOfOperation = "24 hours";
+    form.FrontEndMailer = "FrontDoor";
+    form.MailProcessor = "Squish";
+    form.ModemProtocols = "V.32bis";
+    form.TicSupport = 'Y';
+    form.JoiningReason = {"A network of boards that trade mail.", "", ""};
+    form.BbsDescription = {ShortText(79, 'X'), "Files and \xB0\xB1\xB2 art.", ""};
+    form.Contribution = {"", "", ""};
+    form.HasExperience = 'Y';
+    form.HasSoftware = 'N';
+    form.ReadRules = 'Y';
+    form.KnowsDismissal = 'Y';
+    form.AcceptsFinalWord = 'Y';
+    form.CarriesPd = 'Y';
+    form.CarriesGifs = 'N';
+    form.CarriesWarez = 'N';
+    form.CarriesVirus = 'N';
+    form.CarriesHpac = 'N';
+    form.CarriesAnsi = 'Y';
+}
+
+struct Halt {
+    int status = 0;
+    std::string report;
+};
+
+Halt WriteExpectingHalt() {
+    try {
+        WriteApplicationFile();
+    } catch (const pc::ProgramHalt& halt) {
+        return {halt.ExitStatus(), halt.Report()};
+    }
+    ADD_FAILURE() << "the write did not fail";
+    return {};
+}
+
+std::string ErrorReportStart(int code) {
+    char digits[4];
+    std::snprintf(digits, sizeof digits, "%03d", code);
+    return std::string("Runtime error ") + digits + " at ";
+}
+
+const std::string kEarlierReport = "an earlier application\r\n";
+
+// A failed write stops with the host's error number, removes what it began
+// and leaves the earlier file as it was.
+void ExpectFailureChangesNothing(int expectedError) {
+    const auto before = DirectoryContents();
+    const Halt halt = WriteExpectingHalt();
+    EXPECT_EQ(halt.status, expectedError) << halt.report;
+    EXPECT_EQ(halt.report.rfind(ErrorReportStart(expectedError), 0), 0u) << halt.report;
+    EXPECT_EQ(halt.report.substr(halt.report.size() - 3), ".\r\n");
+    EXPECT_EQ(DirectoryContents(), before);
+}
+
+}  // namespace
+
+TEST(ApplicationFile, NameIsABareNameFromTheFirstEightCharacters) {
+    struct Case {
+        const char* board;
+        const char* name;      // ApplicationFileName, code page 437
+        const char* hostName;  // what lands in the directory
+    } cases[] = {
+        {"My BBS", "My_BBS.APP", "My_BBS.APP"},
+        {"The Grand Board", "The_Gran.APP", "The_Gran.APP"},
+        {"X", "X.APP", "X.APP"},
+        {" Alpha", "_Alpha.APP", "_Alpha.APP"},
+        {"        ", "________.APP", "________.APP"},
+        {"my bbs", "my_bbs.APP", "my_bbs.APP"},
+        {"../etc", ".._etc.APP", ".._etc.APP"},
+        {"a/b", "a_b.APP", "a_b.APP"},
+        {"C:\\DOS\\x", "C:_DOS_x.APP", "C:_DOS_x.APP"},
+        {"\x1B[2J\x07\x7F", "_[2J__.APP", "_[2J__.APP"},
+        {"Caf\x82 Bar", "Caf\x82_Bar.APP", "Caf\xC3\xA9_Bar.APP"},
+        {"\xC4\xB0\xE1\xFE!", "\xC4\xB0\xE1\xFE!.APP", "\xE2\x94\x80\xE2\x96\x91\xC3\x9F\xE2\x96\xA0!.APP"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.board);
+        ScratchDirectory scratch;
+        HeadlessRun run;
+        ApplicationForm.BbsName = c.board;
+        MakeApplicationFileName();
+        EXPECT_EQ(ApplicationFileName.Str(), c.name);
+        WriteApplicationFile();
+        const auto contents = DirectoryContents();
+        ASSERT_EQ(contents.size(), 1u);
+        EXPECT_EQ(contents.begin()->first, c.hostName);
+    }
+}
+
+TEST(ApplicationFile, InstructionsNameTheFileAndWaitForOneKey) {
+    HeadlessRun run({Keys("kx")});
+    ApplicationForm.BbsName = "a/b c";
+    MakeApplicationFileName();
+    ShowSendingInstructions();
+    const char* const lines[] = {
+        "If you are interested in joining ShadeMesh, use the application generator and",
+        "send a_b_c.APP to Ochre Vex on Tarnished Hollow by either",
+        "applying to the board and uploading it or by using the SMi Options at the",
+        "matrix.  Please remember to fill out the application form entirely.  Your",
+        "request will be processed, and a reply will be sent to your board within",
+        "48hrs.  Please be advised that you must poll the ShaedMesh Host, or a local",
+        "hub, for your feeds, and that ShadeMesh Host will in no way send feeds to you.",
+        "You are responsible for making the calls.  And there is a mandatory polling of",
+        "at least twice a week.",
+    };
+    for (int row = 1; row <= 9; ++row) EXPECT_EQ(run.Screen().RowTrimmed(row), lines[row - 1]);
+    EXPECT_EQ(run.Screen().RowTrimmed(10), "");
+    EXPECT_EQ(run.Screen().Text(24, 31, 17), "[ ] [  PAUSE] [ ]");
+    // The name is shaded like the rest of its line.
+    const std::string shades = "787878FF";  // a _ b _ c . A P
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(run.Screen().Attribute(2, 6 + i), std::stoi(shades.substr(i, 1), nullptr, 16)) << i;
+    EXPECT_EQ(run.NowMs(), 900.001);
+    EXPECT_EQ(GetKey(), 'x') << "one key taken, the next one left";
+}
+
+TEST(ApplicationFile, ReportMatchesTheFixtureByteForByte) {
+    ScratchDirectory scratch;
+    HeadlessRun run;
+    FillTypicalForm();
+    MakeApplicationFileName();
+    WriteApplicationFile();
+    const std::string report = ReadWholeFile("My_BBS.APP");
+    EXPECT_EQ(report, ReadWholeFile(kFixtures / "filled-form.APP.expected"));
+
+    std::size_t lines = 0;
+    for (std::size_t at = 0; (at = report.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
+    EXPECT_EQ(lines, 48u);
+    EXPECT_EQ(report.substr(report.size() - 2), "\r\n");
+    EXPECT_NE(report.find("\r\n  " + std::string(79, 'X') + "\r\n"), std::string::npos)
+        << "a full free line gives 81 characters";
+    EXPECT_NE(report.find("\r\nTIC Support:             Y\r\n"), std::string::npos);
+    EXPECT_NE(report.find("\r\n  \r\n  \r\nBBS Description:"), std::string::npos)
+        << "empty free lines are two blanks";
+}
+
+TEST(ApplicationFile, AnUnansweredFormStillGives48Lines) {
+    ScratchDirectory scratch;
+    HeadlessRun run;
+    ApplicationForm.BbsName = "X";
+    MakeApplicationFileName();
+    WriteApplicationFile();
+    const std::string report = ReadWholeFile("X.APP");
+    EXPECT_NE(report.find("\r\nSysOp Age:               0\r\n"), std::string::npos);
+    std::size_t lines = 0;
+    for (char c : report) lines += c == '\n';
+    EXPECT_EQ(lines, 48u);
+}
+
+TEST(ApplicationFile, ReplacesAnEarlierFileAndLeavesNothingElse) {
+    ScratchDirectory scratch;
+    HeadlessRun run;
+    WriteWholeFile("My_BBS.APP", kEarlierReport);
+    FillTypicalForm();
+    MakeApplicationFileName();
+    WriteApplicationFile();
+    const std::map<std::string, std::string> expected = {
+        {"My_BBS.APP", ReadWholeFile(kFixtures / "filled-form.APP.expected")}};
+    EXPECT_EQ(DirectoryContents(), expected);
+}
+
+TEST(ApplicationFile, CreatedWithTheUsualPermissions) {
+    ScratchDirectory scratch;
+    HeadlessRun run;
+    const mode_t previous = ::umask(022);
+    ApplicationForm.BbsName = "X";
+    MakeApplicationFileName();
+    WriteApplicationFile();
+    ::umask(previous);
+    EXPECT_EQ(fs::status("X.APP").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                  fs::perms::others_read);
+}
+
+TEST(ApplicationFile, ReadOnlyDirectory) {
+    ScratchDirectory scratch;
+    HeadlessRun run;
+    FillTypicalForm();
+    MakeApplicationFileName();
+    if (::geteuid() == 0) {
+        // Root writes into any directory whatever its permissions: take a
+        // read-only file system instead.
+        ScratchDisk disk(scratch.Path() / "disk", "size=64k");
+        if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+        WriteWholeFile("My_BBS.APP", kEarlierReport);
+        ASSERT_TRUE(disk.MakeReadOnly());
+        ExpectFailureChangesNothing(EROFS);
+    } else {
+        WriteWholeFile("My_BBS.APP", kEarlierReport);
+        fs::permissions(scratch.Path(), fs::perms::owner_read | fs::perms::owner_exec);
+        ExpectFailureChangesNothing(EACCES);
+    }
+}
+
+TEST(ApplicationFile, FullDisk) {
+    ScratchDirectory scratch;
+    HeadlessRun run;
+    ScratchDisk disk(scratch.Path() / "disk", "size=8k");
+    if (!disk.Mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
+    WriteWholeFile("My_BBS.APP", kEarlierReport);  // takes one of the two pages
+    FillTypicalForm();
+    for (ShortText* text : {&ApplicationForm.SysopAlias, &ApplicationForm.RealName,
+                            &ApplicationForm.Location, &ApplicationForm.BbsSoftware,
+                            &ApplicationForm.OtherNets, &ApplicationForm.FrontEndMailer,
+                            &ApplicationForm.MailProcessor, &ApplicationForm.ModemProtocols,
+                            &ApplicationForm.ComputerKind, &ApplicationForm.ModemKind,
+                            &ApplicationForm.TimeUp, &ApplicationForm.Affiliations,
+                            &ApplicationForm.BbsNup, &ApplicationForm.HoursOfOperation,
+                            &ApplicationForm.VoicePhone, &ApplicationForm.BbsPhone,
+                            &ApplicationForm.BbsName})
+        *text = ShortText(255, 'M');  // a report of over 4 KB
+    ApplicationForm.BbsName = "My BBS";
+    MakeApplicationFileName();
+    ExpectFailureChangesNothing(ENOSPC);
+}
+
+TEST(ApplicationFile, WriteBeyondTheFileSizeLimit) {
+    ScratchDirectory scratch;
+    HeadlessRun run;
+    WriteWholeFile("My_BBS.APP", kEarlierReport);
+    FillTypicalForm();
+    MakeApplicationFileName();
+    rlimit previous{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    rlimit small = previous;
+    small.rlim_cur = 512;  // the report is some 1.4 KB
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    ExpectFailureChangesNothing(EFBIG);
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+}
+
+TEST(ApplicationFile, NameTakenByADirectory) {
+    // Everything is written and flushed; only the last step, the rename, fails.
+    ScratchDirectory scratch;
+    HeadlessRun run;
+    fs::create_directory("My_BBS.APP");
+    WriteWholeFile("My_BBS.APP/inside", kEarlierReport);
+    FillTypicalForm();
+    MakeApplicationFileName();
+    ExpectFailureChangesNothing(EISDIR);
+    EXPECT_EQ(ReadWholeFile("My_BBS.APP/inside"), kEarlierReport);
+}

@@ -1,0 +1,44 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "screen/Console.h"
+#include "tests/app/QuestionnaireKeys.h"
+#include "tests/support/HeadlessRun.h"
+#include "tests/support/ScratchDirectory.h"
+
+namespace {
+
+const std::filesystem::path kFixtures = std::filesystem::path(SMIAPP_SOURCE_DIR) / "tests/app/fixtures";
+
+}  // namespace
+
+// From the first screen to exit, as an applicant types it: every question
+// answered, then, after reading the instructions for a while, a key.
+TEST(WholeRun, TypicalAnswersGiveTheReportInTheCurrentDirectory) {
+    ScratchDirectory scratch;
+    std::vector<ScriptPart> keys = QuestionnaireKeys();
+    keys.push_back(At(5000, Keys(" ")));  // the sending instructions
+    HeadlessRun run(keys);
+
+    const auto wallStart = std::chrono::steady_clock::now();
+    EXPECT_EQ(run.RunProgramToEnd(), 0) << run.HaltReport();
+    const auto wall = std::chrono::steady_clock::now() - wallStart;
+
+    const std::map<std::string, std::string> expected = {
+        {"My_BBS.APP", ReadWholeFile(kFixtures / "typical-run.APP.expected")}};
+    EXPECT_EQ(DirectoryContents(), expected);
+    EXPECT_EQ(run.HaltReport(), "");
+    EXPECT_EQ(run.Screen().RowTrimmed(2), "send My_BBS.APP to Ochre Vex on Tarnished Hollow by either")
+        << run.Screen().Dump();
+    EXPECT_EQ(run.Screen().CursorShape(), 0x0506);
+    EXPECT_FALSE(KeyWaiting()) << "every key typed was taken";
+
+    RecordProperty("virtual_ms", std::to_string(run.NowMs()));
+    RecordProperty("wall_ms",
+                   std::to_string(std::chrono::duration<double, std::milli>(wall).count()));
+}

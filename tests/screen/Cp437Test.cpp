@@ -1,0 +1,24 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "screen/Cp437.h"
+
+TEST(Cp437, GlyphsInUtf8) {
+    struct Case {
+        std::uint8_t character;
+        const char* utf8;
+    } cases[] = {
+        {0x00, " "},           {0x01, "\u263A"}, {0x1F, "\u25BC"}, {'A', "A"},
+        {0x7F, "\u2302"},      {0x82, "\u00E9"}, {0x9E, "\u20A7"}, {0xB0, "\u2591"},
+        {0xC4, "\u2500"},      {0xE1, "\u00DF"}, {0xFE, "\u25A0"}, {0xFF, "\u00A0"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Cp437Utf8(c.character), c.utf8) << int(c.character);
+}
+
+TEST(Cp437, EveryCodeHasAGlyphOfItsOwn) {
+    std::set<char32_t> points;
+    for (int c = 1; c < 256; ++c) points.insert(Cp437CodePoint(std::uint8_t(c)));
+    EXPECT_EQ(points.size(), 255u);
+    EXPECT_EQ(Cp437CodePoint(0), U' ') << "code 0 shows as a blank";
+}
