@@ -2,6 +2,8 @@
 
 #include "app/ApplicationFile.h"
 #include "app/Questionnaire.h"
+#include "palette/Credits.h"
+#include "palette/Dac.h"
 #include "screen/Console.h"
 #include "screen/ShadedText.h"
 
@@ -9,10 +11,13 @@ int RunProgram() {
     InitConsole();
     SetCursorShape(kHiddenCursor);
     ClearScreen();
+    SavePalette();
+    BlackOutPalette();
     RunQuestionnaire();
     MakeApplicationFileName();
     ShowSendingInstructions();
     WriteApplicationFile();
+    ShowCredits();
     SetCursorShape(kVisibleCursor);
     return 0;
 }

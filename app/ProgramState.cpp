@@ -2,8 +2,10 @@
 
 #include "app/ApplicationFile.h"
 #include "app/ApplicationForm.h"
+#include "palette/Dac.h"
 
 void ResetProgramState() {
     ApplicationForm = {};
     ApplicationFileName = {};
+    SavedPalette = {};
 }

@@ -9,9 +9,11 @@ TEST(ProgramRun, EndsWithTheCursorVisibleAndStatusZero) {
     ScratchDirectory scratch;  // the run writes its report here
     std::vector<ScriptPart> keys = QuestionnaireKeys();
     keys.push_back(Keys("k"));  // the sending instructions
+    keys.push_back(Keys("x"));  // the credits end at a waiting key
     HeadlessRun run(keys);
     run.Machine().Cursor().shape = 0x0007;
     EXPECT_EQ(run.RunProgramToEnd(), 0);
     EXPECT_EQ(run.Screen().CursorShape(), 0x0506);
     EXPECT_EQ(run.HaltReport(), "");
+    EXPECT_TRUE(run.Machine().KeyAvailable()) << "the key that ended the credits is left waiting";
 }
