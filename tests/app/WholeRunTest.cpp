@@ -22,9 +22,10 @@ const std::filesystem::path kFixtures = std::filesystem::path(SMIAPP_SOURCE_DIR)
 // answered, then, after reading the instructions for a while, a key.
 TEST(WholeRun, TypicalAnswersGiveTheReportInTheCurrentDirectory) {
     ScratchDirectory scratch;
-    std::vector<ScriptPart> keys = QuestionnaireKeys();
-    keys.push_back(At(5000, Keys(" ")));  // the sending instructions
-    keys.push_back(At(8000, Keys("x")));  // the credits
+    std::vector<ScriptPart> keys = {Keys("123456")};  // the logo, the about page, four rules screens
+    for (const ScriptPart& part : QuestionnaireKeys()) keys.push_back(part);
+    keys.push_back(At(30000, Keys(" ")));  // the sending instructions
+    keys.push_back(At(35000, Keys("x")));  // the credits
     HeadlessRun run(keys);
 
     const auto wallStart = std::chrono::steady_clock::now();
