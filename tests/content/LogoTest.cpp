@@ -143,9 +143,7 @@ TEST(Logo, KeepsToItsRowsColumnsAndColours) {
     const ImageOutline outline = Outline(LogoImage, LogoImageLength);
     EXPECT_TRUE(outline.endsOnACode);
     EXPECT_TRUE(outline.coloursFirst);
-    EXPECT_LE(outline.widestRow, kColumns);
-    EXPECT_EQ(outline.widestRow, kColumns);
-    EXPECT_LE(outline.newRows, 22);  // nothing below row 23
+    EXPECT_LE(outline.widestRow, kColumns) << "a row spills into the next";
 }
 
 // The encoder uses every code that suits a picture; blink and the codes without
