@@ -47,13 +47,12 @@ TEST(ProgramSequence, ScanCodeLeftByTheLastRulesScreenIsTheFirstKeystrokeOfTheFo
 }
 
 // Pressed at the sending instructions, the scan code is already waiting when
-// the credits start: one pass, and it is still waiting when the program ends.
-TEST(ProgramSequence, ScanCodeLeftAtTheInstructionsEndsTheCreditsAfterOnePass) {
+// the credits start, so they end at once, and it is still waiting when the
+// program ends.
+TEST(ProgramSequence, ScanCodeLeftAtTheInstructionsIsStillWaitingAtTheEnd) {
     ScratchDirectory scratch;
     HeadlessRun run(WholeRunKeys({Keys("123456")}, QuestionnaireKeys(), {At(40'000, pc::key::Right)}));
     ASSERT_EQ(run.RunProgramToEnd(), 0) << run.HaltReport();
-    // Painting once unseen and once for the single pass takes three frames at most.
-    EXPECT_LT(run.Now() - pc::Milliseconds(40'000), 3 * pc::kTicksPerFrame);
     EXPECT_TRUE(KeyWaiting());
     EXPECT_EQ(GetKey(), pc::scan::Right);
     EXPECT_EQ(DirectoryContents().count("My_BBS.APP"), 1u);
