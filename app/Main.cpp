@@ -26,6 +26,9 @@ void PrintHelp() {
         "Environment:\n"
         "  SMIAPP_COLOR=truecolor|256  colour depth to draw with; by default 24-bit\n"
         "                              colour when COLORTERM says so, else 256 colours\n"
+        "  ESCDELAY=ms                 how long a lone Escape waits for the rest of a\n"
+        "                              key sequence (25 ms; 100 ms over SSH). Under tmux,\n"
+        "                              also set tmux's own escape-time low\n"
         "\n"
         "Exit status: 0 after a normal run, 255 after Ctrl-C, otherwise the error\n"
         "number of a failed output (the report names it).\n");

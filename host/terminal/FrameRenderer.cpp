@@ -1,0 +1,211 @@
+#include "host/terminal/FrameRenderer.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+#include <string_view>
+
+#include "screen/Cp437.h"
+
+namespace terminal {
+
+namespace {
+
+constexpr std::string_view kBeginSynchronized = "\x1b[?2026h";
+constexpr std::string_view kEndSynchronized = "\x1b[?2026l";
+constexpr std::string_view kResetAndClear = "\x1b[0m\x1b[2J";
+constexpr std::string_view kHideCursor = "\x1b[?25l";
+constexpr std::string_view kShowCursor = "\x1b[?25h";
+constexpr std::uint8_t kFullBlock = 0xDB, kBlankFF = 0xFF;
+constexpr int kColumns = pc::kScreenColumns, kRows = pc::kScreenRows;
+
+// CSI n <final>, with n left out where it would be 1.
+std::string Csi(int n, char final) {
+    std::string out = "\x1b[";
+    if (n != 1) out += std::to_string(n);
+    out += final;
+    return out;
+}
+
+std::string CursorPosition(int row, int column) {  // 1-based
+    if (column == 1) return row == 1 ? "\x1b[H" : Csi(row, 'H');
+    return "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
+}
+
+// DECSCUSR: a blinking block for a tall cursor, else a blinking underline.
+int CursorStyleOf(std::uint16_t shape) {
+    const int start = (shape >> 8) & 0x1F;
+    return start <= 3 ? 1 : 3;
+}
+
+}  // namespace
+
+void FrameRenderer::SetTerminalSize(int columns, int rows) {
+    if (columns == columns_ && rows == rows_) return;
+    columns_ = columns;
+    rows_ = rows;
+    originColumn_ = std::max(0, (columns - kColumns) / 2);
+    originRow_ = std::max(0, (rows - kRows) / 2);
+    known_ = false;
+    messageShown_ = false;
+}
+
+void FrameRenderer::Invalidate() {
+    known_ = false;
+    messageShown_ = false;
+    cursorStyleKnown_ = false;
+    terminalCursorShown_ = true;
+}
+
+FrameRenderer::Screen FrameRenderer::Normalise(const pc::Frame& frame) const {
+    Screen screen;
+    const bool blinkHidden = (frame.number / kBlinkFrames) % 2 == 1;
+    for (int row = 0; row < kRows; ++row) {
+        std::array<TerminalColour, 16> colours;
+        for (int c = 0; c < 16; ++c) colours[c] = EncodeColour(frame.rowColours[row][c], depth_);
+        for (int column = 0; column < kColumns; ++column) {
+            const int index = row * kColumns + column;
+            const std::uint8_t character = frame.text[index * 2];
+            const std::uint8_t attribute = frame.text[index * 2 + 1];
+            Cell cell{character == 0 ? std::uint8_t(' ') : character, colours[attribute & 0x0F],
+                      colours[(attribute >> 4) & 0x07]};
+            if ((attribute & 0x80) && blinkHidden) cell.foreground = cell.background;
+            // What does not show need not be sent: the glyph of a cell drawn in
+            // its own background, the pen of a blank, the paper of a full block.
+            if (cell.foreground == cell.background) cell.glyph = ' ';
+            if (cell.glyph == ' ' || cell.glyph == kBlankFF) cell.foreground = kAnyColour;
+            if (cell.glyph == kFullBlock) cell.background = kAnyColour;
+            screen[index] = cell;
+        }
+    }
+    return screen;
+}
+
+std::string FrameRenderer::Render(const pc::Frame& frame) {
+    if (TooSmall()) return RenderTooSmall();
+
+    const Screen target = Normalise(frame);
+    const CursorLook cursor{frame.cursorVisible, frame.cursorColumn, frame.cursorRow,
+                            CursorStyleOf(frame.cursorShape)};
+    bool anyCellChanged = !known_;
+    for (int i = 0; i < kColumns * kRows && !anyCellChanged; ++i)
+        anyCellChanged = target[i] != shown_[i];
+    if (!anyCellChanged && cursor == cursor_) return {};
+
+    std::string out(kBeginSynchronized);
+    if (!known_) {
+        out += kResetAndClear;
+        row_ = column_ = kUnknown;
+        penForeground_ = penBackground_ = kAnyColour;
+    }
+    if (anyCellChanged && terminalCursorShown_) {
+        out += kHideCursor;
+        terminalCursorShown_ = false;
+    }
+    for (int i = 0; i < kColumns * kRows; ++i) {
+        if (known_ && target[i] == shown_[i]) continue;
+        AppendMove(out, i / kColumns, i % kColumns, target);
+        AppendCell(out, target[i]);
+        shown_[i] = target[i];
+    }
+    if (cursor.visible) {
+        if (!cursorStyleKnown_ || cursor.style != cursorStyle_) {
+            out += "\x1b[" + std::to_string(cursor.style) + " q";
+            cursorStyle_ = cursor.style;
+            cursorStyleKnown_ = true;
+        }
+        AppendMove(out, cursor.row, cursor.column, target);
+        if (!terminalCursorShown_) out += kShowCursor;
+        terminalCursorShown_ = true;
+    } else if (terminalCursorShown_) {
+        out += kHideCursor;
+        terminalCursorShown_ = false;
+    }
+    out += kEndSynchronized;
+    known_ = true;
+    cursor_ = cursor;
+    return out;
+}
+
+std::string FrameRenderer::RenderTooSmall() {
+    if (messageShown_) return {};
+    messageShown_ = true;
+    known_ = false;
+    std::string message = "Please make the terminal at least 80x25 (it is " +
+                          std::to_string(columns_) + "x" + std::to_string(rows_) + ").";
+    message.resize(std::min<std::size_t>(message.size(), std::max(columns_, 0)));
+    std::string out(kResetAndClear);
+    out += "\x1b[H";
+    if (terminalCursorShown_) out += kHideCursor;
+    terminalCursorShown_ = false;
+    return out + message;
+}
+
+// Whether an unchanged cell may be written again with the pen as it stands,
+// to step over it more cheaply than a cursor move would.
+bool FrameRenderer::CanRewrite(const Cell& cell) const {
+    return (cell.foreground == kAnyColour || cell.foreground == penForeground_) &&
+           (cell.background == kAnyColour || cell.background == penBackground_);
+}
+
+// The cells from the cursor up to `column` written again, if the pen suits them all.
+std::optional<std::string> FrameRenderer::Rewrite(int row, int column, const Screen& target) const {
+    std::string glyphs;
+    for (int c = column_; c < column; ++c) {
+        const Cell& cell = target[row * kColumns + c];
+        if (!CanRewrite(cell)) return std::nullopt;
+        glyphs += Cp437Utf8(cell.glyph);
+    }
+    return glyphs;
+}
+
+void FrameRenderer::AppendMove(std::string& out, int row, int column, const Screen& target) {
+    if (row == row_ && column == column_) return;
+    const int terminalColumn = originColumn_ + column + 1;  // 1-based
+    std::string best = CursorPosition(originRow_ + row + 1, terminalColumn);
+    if (row_ != kUnknown) {
+        std::string vertical;
+        if (row > row_)  // never from the terminal's last line, so a line feed cannot scroll
+            vertical = row - row_ <= 4 ? std::string(row - row_, '\n') : Csi(row - row_, 'B');
+        else if (row < row_)
+            vertical = Csi(row_ - row, 'A');
+
+        std::vector<std::string> horizontals = {
+            Csi(terminalColumn, 'G'),
+            "\r" + (terminalColumn > 1 ? Csi(terminalColumn - 1, 'C') : std::string()),
+        };
+        if (column_ != kUnknown) {
+            if (column == column_)
+                horizontals.push_back("");
+            else if (column < column_)
+                horizontals.push_back(Csi(column_ - column, 'D'));
+            else
+                horizontals.push_back(Csi(column - column_, 'C'));
+            if (row == row_ && column > column_ && column_ < kColumns)
+                if (auto glyphs = Rewrite(row, column, target)) horizontals.push_back(*glyphs);
+        }
+        for (const std::string& horizontal : horizontals)
+            if (vertical.size() + horizontal.size() < best.size()) best = vertical + horizontal;
+    }
+    out += best;
+    row_ = row;
+    column_ = column;
+}
+
+void FrameRenderer::AppendCell(std::string& out, const Cell& cell) {
+    const bool foreground = cell.foreground != kAnyColour && cell.foreground != penForeground_;
+    const bool background = cell.background != kAnyColour && cell.background != penBackground_;
+    if (foreground || background) {
+        out += "\x1b[";
+        if (foreground) AppendColourParameters(out, depth_, false, cell.foreground);
+        if (foreground && background) out += ';';
+        if (background) AppendColourParameters(out, depth_, true, cell.background);
+        out += 'm';
+        if (foreground) penForeground_ = cell.foreground;
+        if (background) penBackground_ = cell.background;
+    }
+    out += Cp437Utf8(cell.glyph);
+    if (++column_ == kColumns && originColumn_ + kColumns >= columns_) column_ = kUnknown;
+}
+
+}  // namespace terminal

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "host/terminal/ColourDepth.h"
+#include "pc/Frame.h"
+
+namespace terminal {
+
+// Turns frames into terminal output: only the cells that look different from
+// what the terminal shows, each pen side only when it changes, the cheapest
+// cursor moves, the whole frame wrapped in synchronized-output marks. It knows
+// cells and colours, nothing of the program that made them.
+class FrameRenderer {
+public:
+    static constexpr int kBlinkFrames = 16;  // the VGA's character blink: 16 frames on, 16 off
+
+    explicit FrameRenderer(ColourDepth depth) : depth_(depth) {}
+
+    // The terminal's size; the screen is centred in it. A change redraws everything.
+    void SetTerminalSize(int columns, int rows);
+
+    // Forgets what the terminal shows (after a resume, or a write of someone
+    // else's): the next frame is drawn from scratch.
+    void Invalidate();
+
+    // The bytes that make the terminal show `frame`; none if it already does.
+    std::string Render(const pc::Frame& frame);
+
+    bool TooSmall() const { return columns_ < pc::kScreenColumns || rows_ < pc::kScreenRows; }
+
+private:
+    static constexpr TerminalColour kAnyColour = 0xFFFFFFFF;  // a side that does not show
+    static constexpr int kUnknown = -1;
+
+    struct Cell {
+        std::uint8_t glyph = 0;
+        TerminalColour foreground = kAnyColour;
+        TerminalColour background = kAnyColour;
+        friend bool operator==(const Cell&, const Cell&) = default;
+    };
+    using Screen = std::array<Cell, pc::kScreenColumns * pc::kScreenRows>;
+
+    struct CursorLook {
+        bool visible = false;
+        int column = 0, row = 0;
+        int style = 0;  // DECSCUSR
+        friend bool operator==(const CursorLook&, const CursorLook&) = default;
+    };
+
+    Screen Normalise(const pc::Frame& frame) const;
+    std::string RenderTooSmall();
+    void AppendMove(std::string& out, int row, int column, const Screen& target);
+    bool CanRewrite(const Cell& cell) const;
+    std::optional<std::string> Rewrite(int row, int column, const Screen& target) const;
+    void AppendCell(std::string& out, const Cell& cell);
+
+    ColourDepth depth_;
+    int columns_ = pc::kScreenColumns, rows_ = pc::kScreenRows;
+    int originColumn_ = 0, originRow_ = 0;
+
+    // What the terminal shows, in screen cells, when `known_`.
+    bool known_ = false;
+    bool messageShown_ = false;
+    Screen shown_{};
+    CursorLook cursor_;
+    bool cursorStyleKnown_ = false;
+    int cursorStyle_ = 0;
+    bool terminalCursorShown_ = true;
+
+    // The terminal's cursor and pen, in screen coordinates, or kUnknown.
+    int row_ = kUnknown, column_ = kUnknown;
+    TerminalColour penForeground_ = kAnyColour, penBackground_ = kAnyColour;
+};
+
+}  // namespace terminal

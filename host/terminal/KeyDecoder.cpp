@@ -1,0 +1,386 @@
+#include "host/terminal/KeyDecoder.h"
+
+#include <algorithm>
+#include <array>
+
+#include "host/terminal/Cp437Input.h"
+#include "host/terminal/KeyTables.h"
+
+namespace terminal {
+
+namespace {
+
+constexpr char kEsc = '\x1b';
+constexpr std::string_view kPasteEnd = "\x1b[201~";
+
+bool InRange(char c, int low, int high) {
+    const int value = static_cast<unsigned char>(c);
+    return value >= low && value <= high;
+}
+
+// Parameters of a control sequence: numbers between ';', sub-parameters after
+// ':' ignored, a missing number read as 0.
+struct Parameters {
+    std::array<int, 4> values{};
+    int count = 0;
+
+    int operator[](int index) const { return index < count ? values[index] : 0; }
+
+    static Parameters Parse(std::string_view text) {
+        Parameters parameters;
+        if (text.empty()) return parameters;
+        parameters.count = 1;
+        bool inSubParameter = false;
+        for (char c : text) {
+            if (c == ';') {
+                if (parameters.count == int(parameters.values.size())) break;
+                ++parameters.count;
+                inSubParameter = false;
+            } else if (c == ':') {
+                inSubParameter = true;
+            } else if (c >= '0' && c <= '9' && !inSubParameter) {
+                int& value = parameters.values[parameters.count - 1];
+                if (value < 100000) value = value * 10 + (c - '0');
+            }
+        }
+        return parameters;
+    }
+};
+
+struct Modifiers {
+    bool shift = false, ctrl = false, alt = false;
+
+    // xterm's form: 1 + Shift + 2 Alt + 4 Ctrl (+ 8 Meta, taken as Alt).
+    static Modifiers FromParameter(int parameter) {
+        const int bits = parameter > 1 ? parameter - 1 : 0;
+        return {(bits & 1) != 0, (bits & 4) != 0, (bits & 10) != 0};
+    }
+};
+
+// Alt wins over Ctrl, Ctrl over Shift, as on the PC.
+pc::KeyValue KeyWith(EditingKey key, Modifiers modifiers) {
+    const ScanCodes codes = ScanCodesOf(key);
+    const std::uint8_t scan = modifiers.alt    ? codes.alt
+                              : modifiers.ctrl  ? codes.ctrl
+                              : modifiers.shift ? codes.shift
+                                                : codes.plain;
+    return pc::ExtendedKey(scan);
+}
+
+EditingKey FunctionKey(int index) { return EditingKey(int(EditingKey::F1) + index); }
+
+std::optional<pc::KeyValue> KittyKey(int code) {
+    switch (code) {
+        case 27: return pc::key::Escape;
+        case 13: return pc::key::Enter;
+        case 9: return pc::key::Tab;
+        case 127: return pc::key::Backspace;
+        default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
+void KeyDecoder::Feed(std::string_view bytes, Instant now) {
+    if (bytes.empty()) return;
+    if (pending_.empty()) pendingSince_ = now;
+    pending_.append(bytes);
+    Decode(now, false);
+}
+
+void KeyDecoder::Expire(Instant now) {
+    if (!deadline_ || now < *deadline_) return;
+    Decode(now, true);
+    skipping_ = Skipping::Nothing;
+    deadline_.reset();
+}
+
+std::vector<DecodedKey> KeyDecoder::TakeKeys() {
+    std::vector<DecodedKey> keys;
+    keys.swap(keys_);
+    return keys;
+}
+
+void KeyDecoder::Decode(Instant now, bool resolveOpen) {
+    std::size_t at = 0;
+    while (at < pending_.size()) {
+        const std::string_view rest = std::string_view(pending_).substr(at);
+        const std::size_t used =
+            skipping_ != Skipping::Nothing ? SkipRest(rest) : DecodeOne(rest, resolveOpen);
+        if (used == 0) break;
+        at += used;
+    }
+    if (at > 0) {
+        pending_.erase(0, at);
+        pendingSince_ = now;
+    }
+    deadline_.reset();
+    if (pending_.empty()) {
+        if (skipping_ != Skipping::Nothing) deadline_ = now + escapeWindow_;
+        return;
+    }
+    if (pending_.size() > kSequenceLengthLimit || now - pendingSince_ > kSequenceTimeLimit) {
+        // Runaway or trickling sequence: drop it, and the rest of it as it comes.
+        const char kind = pending_.size() > 2 && pending_[1] == kEsc ? pending_[2] : pending_[1];
+        skipping_ = kind == '[' || kind == 'O' ? Skipping::ControlSequence : Skipping::String;
+        pending_.clear();
+    }
+    deadline_ = now + escapeWindow_;
+}
+
+// The tail of a sequence that was dropped: up to and including its final
+// byte, or its string terminator.
+std::size_t KeyDecoder::SkipRest(std::string_view in) {
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        if (skipping_ == Skipping::ControlSequence) {
+            if (InRange(in[i], 0x20, 0x3F)) continue;
+            skipping_ = Skipping::Nothing;
+            return InRange(in[i], 0x40, 0x7E) ? i + 1 : i;
+        }
+        if (in[i] == '\a') {
+            skipping_ = Skipping::Nothing;
+            return i + 1;
+        }
+        if (in[i] == kEsc) {
+            if (i + 1 == in.size()) return i;  // wait: it may be the terminator
+            skipping_ = Skipping::Nothing;
+            return in[i + 1] == '\\' ? i + 2 : i;
+        }
+    }
+    return in.size();
+}
+
+std::size_t KeyDecoder::DecodeOne(std::string_view in, bool resolveOpen) {
+    if (inPaste_) return DecodeInPaste(in, resolveOpen);
+    const auto byte = static_cast<unsigned char>(in[0]);
+    if (byte == 0x1B) return DecodeEscape(in, resolveOpen);
+    if (byte >= 0x80) return DecodeUtf8(in, resolveOpen);
+    DecodeByte(byte);
+    return 1;
+}
+
+void KeyDecoder::DecodeByte(unsigned char byte) {
+    switch (byte) {
+        case 0x00: Emit(pc::ExtendedKey(pc::scan::CtrlAt)); return;
+        case 0x03: keys_.push_back({0, true}); return;
+        case 0x08:
+        case 0x7F: Emit(pc::key::Backspace); return;
+        case 0x09: Emit(pc::key::Tab); return;
+        case 0x0A: Emit(pc::CharacterKey(10, pc::scan::Enter)); return;  // Ctrl-Enter
+        case 0x0D: Emit(pc::key::Enter); return;
+        default: Emit(pc::CharacterKey(byte)); return;
+    }
+}
+
+// Pasted text: its line ends are Enter, and nothing in it is a sequence but
+// the end mark.
+std::size_t KeyDecoder::DecodeInPaste(std::string_view in, bool resolveOpen) {
+    const auto byte = static_cast<unsigned char>(in[0]);
+    if (byte == 0x1B) {
+        const std::size_t length = std::min(in.size(), kPasteEnd.size());
+        if (in.substr(0, length) != kPasteEnd.substr(0, length)) return 1;
+        if (length == kPasteEnd.size()) {
+            inPaste_ = false;
+            return length;
+        }
+        return resolveOpen ? 1 : 0;
+    }
+    if (byte == 0x0A || byte == 0x0D) {
+        Emit(pc::key::Enter);
+        return 1;
+    }
+    if (byte >= 0x80) return DecodeUtf8(in, resolveOpen);
+    if (byte < 0x20 && byte != 0x08 && byte != 0x09) return 1;
+    DecodeByte(byte);
+    return 1;
+}
+
+std::size_t KeyDecoder::DecodeEscape(std::string_view in, bool resolveOpen) {
+    if (in.size() == 1) {
+        if (!resolveOpen) return 0;
+        Emit(pc::key::Escape);
+        return 1;
+    }
+    const char next = in[1];
+    switch (next) {
+        case '[': return DecodeControlSequence(in, resolveOpen, false);
+        case 'O': return DecodeSingleShift(in, resolveOpen, false);
+        case kEsc: return DecodeAltPrefixed(in, resolveOpen);
+        case '_':
+        case '^': return DecodeString(in, 2, resolveOpen);
+        case '\r': Emit(pc::ExtendedKey(28)); return 2;
+        case '\b':
+        case '\x7f': Emit(pc::ExtendedKey(14)); return 2;
+        case '\t': Emit(pc::ExtendedKey(pc::scan::ShiftTab)); return 2;  // the Linux console's back-tab
+        default: break;
+    }
+    if (next == ']' || next == 'P') {
+        // A string only if what follows could start one; Alt+] and Alt+P otherwise.
+        if (in.size() == 2 && !resolveOpen) return 0;
+        if (in.size() > 2 && (next == ']' ? InRange(in[2], '0', '9') : InRange(in[2], 0x20, 0x3F)))
+            return DecodeString(in, 2, resolveOpen);
+    }
+    if (InRange(next, 0x00, 0x1F)) {
+        Emit(pc::key::Escape);
+        return 1;
+    }
+    if (InRange(next, 0x80, 0xFF)) return 1;  // Meta with a non-ASCII character: the character only
+    if (std::uint8_t scan = AltScanCodeOf(next)) Emit(pc::ExtendedKey(scan));
+    return 2;
+}
+
+// ESC ESC: rxvt's Alt with a key sequence, or Escape typed twice or before a key.
+std::size_t KeyDecoder::DecodeAltPrefixed(std::string_view in, bool resolveOpen) {
+    if (in.size() > 2 && (in[2] == '[' || in[2] == 'O')) {
+        const std::string_view inner = in.substr(1);
+        const std::size_t used = in[2] == '[' ? DecodeControlSequence(inner, false, true)
+                                              : DecodeSingleShift(inner, false, true);
+        if (used > 0) return used + 1;
+    } else if (in.size() > 2 || resolveOpen) {
+        Emit(pc::key::Escape);
+        return 1;
+    }
+    if (!resolveOpen) return 0;
+    Emit(pc::key::Escape);
+    return 1;
+}
+
+std::size_t KeyDecoder::DecodeControlSequence(std::string_view in, bool resolveOpen, bool alt) {
+    const std::size_t size = in.size();
+    if (size == 2) {
+        if (!resolveOpen) return 0;
+        Emit(pc::ExtendedKey(AltScanCodeOf('[')));
+        return 2;
+    }
+    if (in[2] == '[') {  // the Linux console's F1 to F5: CSI [ A..E
+        if (size == 3) return resolveOpen ? 3 : 0;
+        if (InRange(in[3], 'A', 'E')) Emit(KeyWith(FunctionKey(in[3] - 'A'), {.alt = alt}));
+        return InRange(in[3], 0x40, 0x7E) ? 4 : 3;
+    }
+    if (in[2] == 'M') {  // X10 mouse report: three raw bytes follow
+        if (size < 6) return resolveOpen ? size : 0;
+        return 6;
+    }
+
+    std::size_t end = 2;
+    while (end < size && InRange(in[end], 0x30, 0x3F)) ++end;
+    const std::string_view parameters = in.substr(2, end - 2);
+    const bool privateMarker = !parameters.empty() && InRange(parameters[0], 0x3C, 0x3F);
+    const std::size_t parametersEnd = end;
+    const bool rxvtShift = !privateMarker && end < size && in[end] == '$';
+    if (!rxvtShift)
+        while (end < size && InRange(in[end], 0x20, 0x2F)) ++end;
+    if (end == size) return resolveOpen ? size : 0;
+    const char final = in[end];
+    if (!InRange(final, 0x40, 0x7E) && !rxvtShift) return end;  // broken off: drop it
+    if (privateMarker || end != parametersEnd) return end + 1;
+
+    const Parameters p = Parameters::Parse(parameters);
+    switch (final) {
+        case '~':
+        case '^':
+        case '@':
+        case '$': {
+            if (final == '~' && (p[0] == 200 || p[0] == 201)) {
+                inPaste_ = p[0] == 200;
+                break;
+            }
+            if (final == '~' && p.count > 2) break;  // modifyOtherKeys, never switched on
+            const auto numbered = KeyOfNumber(p[0]);
+            if (!numbered) break;
+            Modifiers modifiers = Modifiers::FromParameter(final == '~' ? p[1] : 0);
+            modifiers.shift |= numbered->shifted || final == '$' || final == '@';
+            modifiers.ctrl |= final == '^' || final == '@';
+            modifiers.alt |= alt;
+            Emit(KeyWith(numbered->key, modifiers));
+            break;
+        }
+        case 'a':
+        case 'b':
+        case 'c':
+        case 'd':  // rxvt's Shift with an arrow
+            Emit(KeyWith(*KeyOfFinalLetter(char(final - 'a' + 'A')), {.shift = true, .alt = alt}));
+            break;
+        case 'Z': Emit(pc::ExtendedKey(pc::scan::ShiftTab)); break;
+        case 'u':
+            if (p[1] <= 1)
+                if (auto key = KittyKey(p[0])) Emit(*key);
+            break;
+        default:
+            // Letters with a first parameter other than 1 are reports (a cursor
+            // position report ends in R like F3 does), not keys.
+            if (auto key = KeyOfFinalLetter(final); key && p[0] <= 1) {
+                Modifiers modifiers = Modifiers::FromParameter(p[1]);
+                modifiers.alt |= alt;
+                Emit(KeyWith(*key, modifiers));
+            }
+            break;
+    }
+    return end + 1;
+}
+
+std::size_t KeyDecoder::DecodeSingleShift(std::string_view in, bool resolveOpen, bool alt) {
+    const std::size_t size = in.size();
+    std::size_t end = 2;
+    while (end < size && (InRange(in[end], '0', '9') || in[end] == ';')) ++end;
+    if (end == size) {
+        if (!resolveOpen) return 0;
+        if (size == 2) Emit(pc::ExtendedKey(AltScanCodeOf('O')));
+        return size;
+    }
+    const char final = in[end];
+    if (!InRange(final, 0x40, 0x7E)) {
+        if (end == 2) Emit(pc::ExtendedKey(AltScanCodeOf('O')));
+        return end;
+    }
+    const Parameters p = Parameters::Parse(in.substr(2, end - 2));
+    Modifiers modifiers = Modifiers::FromParameter(p[p.count > 0 ? p.count - 1 : 0]);
+    modifiers.alt |= alt;
+    if (final == 'M') {
+        Emit(pc::key::Enter);  // the keypad's Enter
+    } else if (InRange(final, 'a', 'd')) {  // rxvt's Ctrl with an arrow
+        modifiers.ctrl = true;
+        Emit(KeyWith(*KeyOfFinalLetter(char(final - 'a' + 'A')), modifiers));
+    } else if (auto key = KeyOfFinalLetter(final)) {
+        Emit(KeyWith(*key, modifiers));
+    }
+    return end + 1;
+}
+
+// OSC, DCS, APC and PM: everything up to BEL or ESC \ is dropped.
+std::size_t KeyDecoder::DecodeString(std::string_view in, std::size_t start, bool resolveOpen) {
+    for (std::size_t i = start; i < in.size(); ++i) {
+        if (in[i] == '\a') return i + 1;
+        if (in[i] != kEsc) continue;
+        if (i + 1 == in.size()) break;
+        return in[i + 1] == '\\' ? i + 2 : i;
+    }
+    return resolveOpen ? in.size() : 0;
+}
+
+std::size_t KeyDecoder::DecodeUtf8(std::string_view in, bool resolveOpen) {
+    const auto lead = static_cast<unsigned char>(in[0]);
+    std::size_t length = 0;
+    char32_t point = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        point = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        point = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        point = lead & 0x07;
+    } else {
+        return 1;  // a stray continuation byte, or no UTF-8 at all
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        if (i == in.size()) return resolveOpen ? i : 0;
+        if ((static_cast<unsigned char>(in[i]) & 0xC0) != 0x80) return i;
+        point = point << 6 | (static_cast<unsigned char>(in[i]) & 0x3F);
+    }
+    if (auto character = TypedCp437(point)) Emit(pc::CharacterKey(*character));
+    return length;
+}
+
+}  // namespace terminal

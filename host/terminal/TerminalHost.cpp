@@ -1,0 +1,142 @@
+#include "host/terminal/TerminalHost.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "host/terminal/ColourDepth.h"
+#include "host/terminal/FrameRenderer.h"
+#include "host/terminal/KeyDecoder.h"
+#include "host/terminal/Pacer.h"
+#include "host/terminal/TerminalSession.h"
+#include "pc/Machine.h"
+
+namespace terminal {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The program may run this far ahead of the wall clock before it is made to
+// sleep; it then sleeps until the wall clock has caught up.
+constexpr auto kSleepThreshold = 1ms;
+// How often the terminal is looked at: often while the program computes or
+// busy-waits, less while it is blocked in a key read (a key wakes the sleep).
+constexpr pc::Ticks kBusyInterval = pc::Milliseconds(2);
+constexpr pc::Ticks kIdleInterval = pc::Milliseconds(10);
+
+// ESCDELAY in milliseconds, as curses programs take it; longer over SSH,
+// where a sequence may come in pieces.
+std::chrono::milliseconds EscapeWindowFromEnvironment() {
+    if (const char* delay = std::getenv("ESCDELAY"); delay && *delay) {
+        int ms = 0;
+        const char* end = delay + std::strlen(delay);
+        if (auto [at, error] = std::from_chars(delay, end, ms); error == std::errc() && at == end)
+            return std::chrono::milliseconds(std::clamp(ms, 1, 2000));
+    }
+    if (std::getenv("SSH_CONNECTION") || std::getenv("SSH_TTY")) return KeyDecoder::kRemoteEscapeWindow;
+    return KeyDecoder::kEscapeWindow;
+}
+
+class LiveTerminalHost final : public TerminalHost {
+public:
+    LiveTerminalHost(ColourDepth depth, std::chrono::milliseconds escapeWindow)
+        : decoder_(escapeWindow), renderer_(depth) {
+        const TerminalSession::Size size = session_.QuerySize();
+        renderer_.SetTerminalSize(size.columns, size.rows);
+    }
+
+    void Present(const pc::Frame& frame) override {
+        lastFrame_ = frame;
+        haveFrame_ = true;
+        Send(renderer_.Render(frame));
+    }
+
+    // The terminal bell is all a terminal has of a speaker: once per tone.
+    void SetTone(int hz, pc::Ticks) override {
+        if (hz > 0) Send("\a");
+    }
+
+    void Bell() override { Send("\a"); }
+
+    pc::Ticks Service(pc::Machine& machine, pc::Ticks now) override;
+
+    // A terminal always has more to say, or ends as Ctrl-Break does.
+    void InputExhausted(pc::Machine& machine) override { machine.RequestBreak(); }
+
+    void Restore() override { session_.Restore(); }
+
+private:
+    void Send(std::string_view bytes) {
+        if (!bytes.empty() && !gone_ && !session_.Write(bytes)) gone_ = true;
+    }
+
+    void ReadInput(const TerminalSession::Wait& wait);
+    void HandleEvents(pc::Machine& machine);
+
+    TerminalSession session_;
+    KeyDecoder decoder_;
+    FrameRenderer renderer_;
+    Pacer pacer_;
+    pc::Frame lastFrame_;
+    bool haveFrame_ = false;
+    bool inputEnded_ = false;
+    bool gone_ = false;  // writes fail: the terminal is no more
+};
+
+pc::Ticks LiveTerminalHost::Service(pc::Machine& machine, pc::Ticks now) {
+    std::chrono::nanoseconds sleep = pacer_.Ahead(now, Clock::now());
+    if (sleep <= kSleepThreshold) sleep = 0ns;
+    if (auto deadline = decoder_.Deadline()) sleep = std::min<std::chrono::nanoseconds>(sleep, *deadline - Clock::now());
+    ReadInput(session_.WaitForInput(sleep));
+
+    for (const DecodedKey& key : decoder_.TakeKeys()) {
+        if (key.isBreak)
+            machine.RequestBreak();
+        else
+            machine.PushKey(key.key);
+    }
+    HandleEvents(machine);
+    if ((inputEnded_ || gone_) && !machine.BreakPending()) machine.RequestBreak();
+
+    if (decoder_.Deadline()) return now + kBusyInterval;
+    return now + (machine.WaitingForKey() ? kIdleInterval : kBusyInterval);
+}
+
+void LiveTerminalHost::ReadInput(const TerminalSession::Wait& wait) {
+    if (wait.inputEnded) inputEnded_ = true;
+    if (wait.input) {
+        const std::string bytes = session_.Read();
+        if (bytes.empty())
+            inputEnded_ = true;
+        else
+            decoder_.Feed(bytes, Clock::now());
+    }
+    decoder_.Expire(Clock::now());
+}
+
+void LiveTerminalHost::HandleEvents(pc::Machine& machine) {
+    const TerminalSession::Events events = session_.TakeEvents();
+    if (events.interrupt) machine.RequestBreak();
+    if (events.hangUp) inputEnded_ = true;
+    if (events.resumed) {
+        session_.Reenter();
+        renderer_.Invalidate();
+    }
+    if (events.resized || events.resumed) {
+        const TerminalSession::Size size = session_.QuerySize();
+        renderer_.SetTerminalSize(size.columns, size.rows);
+        if (haveFrame_) Send(renderer_.Render(lastFrame_));
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<TerminalHost> TerminalHost::Open() {
+    const ColourDepth depth = ChooseColourDepth(std::getenv("SMIAPP_COLOR"), std::getenv("COLORTERM"));
+    return std::make_unique<LiveTerminalHost>(depth, EscapeWindowFromEnvironment());
+}
+
+}  // namespace terminal

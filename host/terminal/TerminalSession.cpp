@@ -1,0 +1,227 @@
+#include "host/terminal/TerminalSession.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <stdexcept>
+
+namespace terminal {
+
+namespace {
+
+// ---- What is taken and how it is given back, side by side ----
+
+// The alternate screen, no autowrap (a write to the last cell must not
+// scroll), a clean pen, the cursor hidden until a frame places it.
+constexpr std::string_view kEnter = "\x1b[?1049h\x1b[?7l\x1b[0m\x1b[?25l\x1b[2J";
+// Any synchronized update ended, the pen reset, the terminal's own cursor
+// shape and visibility, autowrap, the main screen.
+constexpr std::string_view kLeave = "\x1b[?2026l\x1b[0m\x1b[0 q\x1b[?7h\x1b[?25h\x1b[?1049l";
+
+termios RawModeOf(termios mode) {
+    mode.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    mode.c_oflag &= ~tcflag_t(OPOST);
+    mode.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | IEXTEN);
+    // Ctrl-C stays a signal, so that a break reaches a program that is busy;
+    // every other special character is a key, and a break keeps typed-ahead keys.
+    mode.c_lflag |= ISIG | NOFLSH;
+    mode.c_cflag &= ~tcflag_t(CSIZE | PARENB);
+    mode.c_cflag |= CS8;
+    mode.c_cc[VMIN] = 1;
+    mode.c_cc[VTIME] = 0;
+    mode.c_cc[VINTR] = 0x03;
+    mode.c_cc[VQUIT] = _POSIX_VDISABLE;
+    mode.c_cc[VSUSP] = _POSIX_VDISABLE;
+#ifdef VDSUSP
+    mode.c_cc[VDSUSP] = _POSIX_VDISABLE;
+#endif
+    return mode;
+}
+
+// ---- State the signal handlers reach: one session per process ----
+
+int gFd = -1;
+termios gSaved;
+volatile std::sig_atomic_t gActive = 0;
+volatile std::sig_atomic_t gInterrupt = 0, gHangUp = 0, gResized = 0, gResumed = 0;
+int gWake[2] = {-1, -1};
+
+constexpr int kFatalSignals[] = {SIGTERM, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int kNotedSignals[] = {SIGINT, SIGHUP, SIGWINCH, SIGCONT};
+
+void WriteAll(int fd, std::string_view bytes) {  // async-signal-safe
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return;
+        bytes.remove_prefix(std::size_t(written));
+    }
+}
+
+void GiveBack() {  // async-signal-safe
+    WriteAll(gFd, kLeave);
+    ::tcsetattr(gFd, TCSADRAIN, &gSaved);
+}
+
+void Wake() {
+    const int saved = errno;
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t ignored = ::write(gWake[1], &byte, 1);
+    errno = saved;
+}
+
+void OnNotedSignal(int signal) {
+    if (signal == SIGINT) gInterrupt = 1;
+    if (signal == SIGHUP) gHangUp = 1;
+    if (signal == SIGWINCH) gResized = 1;
+    if (signal == SIGCONT) gResumed = 1;
+    Wake();
+}
+
+void Install(int signal, void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(signal, &action, nullptr);
+}
+
+void OnFatalSignal(int signal) {
+    if (gActive) {
+        gActive = 0;
+        GiveBack();
+    }
+    Install(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+// Ctrl-Z is a key here; a stop from outside gives the terminal back first and
+// takes it again (through SIGCONT) on return.
+void OnStop(int) {
+    const int saved = errno;
+    if (gActive) GiveBack();
+    Install(SIGTSTP, SIG_DFL);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+    ::raise(SIGTSTP);
+    // Running again: continued, or never stopped (an orphaned process group
+    // ignores the stop). Either way the terminal is to be taken back.
+    Install(SIGTSTP, OnStop);
+    gResumed = 1;
+    Wake();
+    errno = saved;
+}
+
+}  // namespace
+
+TerminalSession::TerminalSession() {
+    fd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd_ < 0 || !::isatty(fd_)) throw std::runtime_error("needs a terminal to run in");
+    if (::tcgetattr(fd_, &gSaved) != 0) {
+        ::close(fd_);
+        throw std::runtime_error(std::string("cannot read the terminal's modes: ") + std::strerror(errno));
+    }
+    if (::pipe2(gWake, O_NONBLOCK | O_CLOEXEC) != 0) {
+        ::close(fd_);
+        throw std::runtime_error(std::string("cannot make a pipe: ") + std::strerror(errno));
+    }
+    gFd = fd_;
+    for (int signal : kNotedSignals) Install(signal, OnNotedSignal);
+    for (int signal : kFatalSignals) Install(signal, OnFatalSignal);
+    Install(SIGTSTP, OnStop);
+    Reenter();
+    gResumed = 0;
+}
+
+TerminalSession::~TerminalSession() { Restore(); }
+
+void TerminalSession::Reenter() {
+    const termios raw = RawModeOf(gSaved);
+    ::tcsetattr(fd_, TCSADRAIN, &raw);
+    WriteAll(fd_, kEnter);
+    gActive = 1;
+}
+
+void TerminalSession::Restore() {
+    if (restored_) return;
+    restored_ = true;
+    gActive = 0;
+    GiveBack();
+    for (int signal : kNotedSignals) Install(signal, SIG_DFL);
+    for (int signal : kFatalSignals) Install(signal, SIG_DFL);
+    Install(SIGTSTP, SIG_DFL);
+    ::close(gWake[0]);
+    ::close(gWake[1]);
+    gWake[0] = gWake[1] = -1;
+    ::close(fd_);
+    gFd = fd_ = -1;
+}
+
+TerminalSession::Size TerminalSession::QuerySize() const {
+    winsize size{};
+    if (::ioctl(fd_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0)
+        return {80, 25};
+    return {size.ws_col, size.ws_row};
+}
+
+TerminalSession::Wait TerminalSession::WaitForInput(std::chrono::nanoseconds timeout) {
+    // Once the terminal has hung up it is no longer watched, or every wait
+    // would end at once.
+    pollfd fds[2] = {{inputEnded_ ? -1 : fd_, POLLIN, 0}, {gWake[0], POLLIN, 0}};
+    if (timeout.count() < 0) timeout = {};
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout);
+    const timespec limit{seconds.count(), long((timeout - seconds).count())};
+    Wait wait;
+    if (::ppoll(fds, 2, &limit, nullptr) <= 0) return wait;
+    wait.input = (fds[0].revents & POLLIN) != 0;
+    wait.inputEnded = !wait.input && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+    inputEnded_ = inputEnded_ || wait.inputEnded;
+    return wait;
+}
+
+std::string TerminalSession::Read() {
+    char buffer[4096];
+    for (;;) {
+        const ssize_t count = ::read(fd_, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) inputEnded_ = true;
+        return count > 0 ? std::string(buffer, std::size_t(count)) : std::string();
+    }
+}
+
+TerminalSession::Events TerminalSession::TakeEvents() {
+    Events events;
+    if (!gInterrupt && !gHangUp && !gResized && !gResumed) return events;
+    char drain[64];
+    while (::read(gWake[0], drain, sizeof drain) > 0) {
+    }
+    events.interrupt = gInterrupt;
+    events.hangUp = gHangUp;
+    events.resized = gResized;
+    events.resumed = gResumed;
+    gInterrupt = 0;
+    gHangUp = 0;
+    gResized = 0;
+    gResumed = 0;
+    return events;
+}
+
+bool TerminalSession::Write(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        bytes.remove_prefix(std::size_t(written));
+    }
+    return true;
+}
+
+}  // namespace terminal

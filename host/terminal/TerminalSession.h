@@ -1,0 +1,64 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace terminal {
+
+// The controlling terminal, taken over for the run: raw mode, the alternate
+// screen, and the signals that concern it. Every way out gives it back as it
+// was found, a fatal signal included.
+class TerminalSession {
+public:
+    struct Size {
+        int columns = 0, rows = 0;
+    };
+
+    // What happened since the last look, from signal handlers.
+    struct Events {
+        bool interrupt = false;  // Ctrl-C, or SIGINT from outside
+        bool hangUp = false;     // SIGHUP
+        bool resized = false;    // SIGWINCH
+        bool resumed = false;    // SIGCONT: the terminal may have been changed meanwhile
+    };
+
+    // What a wait saw.
+    struct Wait {
+        bool input = false;       // bytes are waiting
+        bool inputEnded = false;  // the terminal hung up
+    };
+
+    // Takes over the controlling terminal; throws std::runtime_error when there is none.
+    TerminalSession();
+    ~TerminalSession();
+    TerminalSession(const TerminalSession&) = delete;
+    TerminalSession& operator=(const TerminalSession&) = delete;
+
+    // Gives the terminal back. Safe to call more than once.
+    void Restore();
+
+    // Raw mode and the alternate screen again, after the process was stopped.
+    void Reenter();
+
+    Size QuerySize() const;
+
+    // Waits up to `timeout` for input or a signal; never when input is already waiting.
+    Wait WaitForInput(std::chrono::nanoseconds timeout);
+
+    // Whatever the terminal has sent, up to a buffer full; empty at its end.
+    std::string Read();
+
+    Events TakeEvents();
+
+    // The whole of `bytes` in one write if the terminal takes them; false once it is gone.
+    bool Write(std::string_view bytes);
+
+private:
+    int fd_ = -1;
+    bool restored_ = false;
+    bool inputEnded_ = false;
+};
+
+}  // namespace terminal

@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/terminal/KeyDecoder.h"
+
+using terminal::DecodedKey;
+using terminal::KeyDecoder;
+using namespace std::chrono_literals;
+
+namespace {
+
+DecodedKey Char(char c) { return {pc::CharacterKey(std::uint8_t(c)), false}; }
+DecodedKey Code(std::uint8_t c) { return {pc::CharacterKey(c), false}; }
+DecodedKey Ext(std::uint8_t scan) { return {pc::ExtendedKey(scan), false}; }
+DecodedKey Key(pc::KeyValue key) { return {key, false}; }
+const DecodedKey kBreak{0, true};
+
+const terminal::Instant kStart{};
+
+struct Chunk {
+    std::chrono::milliseconds at;
+    std::string bytes;
+};
+
+// Feeds each chunk at its time, letting the decoder's window run out between
+// chunks as the host does, and once more well after the last.
+std::vector<DecodedKey> Decode(const std::vector<Chunk>& chunks,
+                               std::chrono::milliseconds window = KeyDecoder::kEscapeWindow) {
+    KeyDecoder decoder(window);
+    std::vector<DecodedKey> keys;
+    auto collect = [&] {
+        for (const DecodedKey& key : decoder.TakeKeys()) keys.push_back(key);
+    };
+    for (const Chunk& chunk : chunks) {
+        decoder.Expire(kStart + chunk.at);
+        collect();
+        decoder.Feed(chunk.bytes, kStart + chunk.at);
+        collect();
+    }
+    decoder.Expire(kStart + chunks.back().at + 10s);
+    collect();
+    return keys;
+}
+
+std::vector<DecodedKey> DecodeWhole(const std::string& bytes) { return Decode({{0ms, bytes}}); }
+
+// The same bytes one per read, 5 ms apart: well inside the window.
+std::vector<DecodedKey> DecodeBytewise(const std::string& bytes) {
+    std::vector<Chunk> chunks;
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        chunks.push_back({std::chrono::milliseconds(5 * i), bytes.substr(i, 1)});
+    return Decode(chunks);
+}
+
+std::string Printable(const std::string& bytes) {
+    std::string text;
+    for (unsigned char c : bytes) {
+        if (c >= 0x20 && c < 0x7F) {
+            text += char(c);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "<%02X>", c);
+            text += hex;
+        }
+    }
+    return text;
+}
+
+struct Case {
+    std::string bytes;
+    std::vector<DecodedKey> keys;
+};
+
+// Every case holds whether the bytes come in one read or one byte per read.
+void ExpectDecoded(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        EXPECT_EQ(DecodeWhole(c.bytes), c.keys) << "in one read: " << Printable(c.bytes);
+        EXPECT_EQ(DecodeBytewise(c.bytes), c.keys) << "a byte per read: " << Printable(c.bytes);
+    }
+}
+
+}  // namespace
+
+void PrintTo(const DecodedKey& key, std::ostream* out) {
+    if (key.isBreak)
+        *out << "Break";
+    else
+        *out << int(pc::CharacterOf(key.key)) << ";" << int(pc::ScanOf(key.key));
+}
+
+TEST(KeyDecoder, CursorAndEditingKeysOfEveryFamily) {
+    ExpectDecoded({
+        {"\x1b[A\x1b[B\x1b[C\x1b[D", {Ext(72), Ext(80), Ext(77), Ext(75)}},
+        {"\x1bOA\x1bOB\x1bOC\x1bOD", {Ext(72), Ext(80), Ext(77), Ext(75)}},
+        {"\x1b[H\x1bOH\x1b[1~\x1b[7~", {Ext(71), Ext(71), Ext(71), Ext(71)}},
+        {"\x1b[F\x1bOF\x1b[4~\x1b[8~", {Ext(79), Ext(79), Ext(79), Ext(79)}},
+        {"\x1b[5~\x1b[6~\x1b[2~\x1b[3~", {Ext(73), Ext(81), Ext(82), Ext(83)}},
+        {"\x1b[Z\x1b\t", {Ext(15), Ext(15)}},
+        {"\x1bOM", {Key(pc::key::Enter)}},
+        {"\x1b[E\x1b[G\x1bOu\x1b[1;5E", {}},  // keypad 5
+        {"\x1b[27u", {Key(pc::key::Escape)}},
+    });
+}
+
+TEST(KeyDecoder, FunctionKeysOfEveryFamily) {
+    ExpectDecoded({
+        {"\x1bOP\x1bOQ\x1bOR\x1bOS", {Ext(59), Ext(60), Ext(61), Ext(62)}},
+        {"\x1b[11~\x1b[12~\x1b[13~\x1b[14~", {Ext(59), Ext(60), Ext(61), Ext(62)}},
+        {"\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E", {Ext(59), Ext(60), Ext(61), Ext(62), Ext(63)}},
+        {"\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~",
+         {Ext(63), Ext(64), Ext(65), Ext(66), Ext(67), Ext(68)}},
+        {"\x1b[23~\x1b[24~", {Ext(133), Ext(134)}},
+        // Linux console and rxvt: Shift-F3 to Shift-F10 have numbers of their own.
+        {"\x1b[25~\x1b[26~\x1b[28~\x1b[29~\x1b[31~\x1b[34~",
+         {Ext(86), Ext(87), Ext(88), Ext(89), Ext(90), Ext(93)}},
+    });
+}
+
+TEST(KeyDecoder, ModifiersAsXtermAndRxvtSendThem) {
+    ExpectDecoded({
+        {"\x1b[1;5A\x1b[1;2P", {Ext(141), Ext(84)}},  // as tmux sends Ctrl-Up, Shift-F1
+        {"\x1b[1;2A\x1b[1;3A\x1b[1;7A", {Ext(72), Ext(152), Ext(152)}},  // Alt beats Ctrl
+        {"\x1b[1;5D\x1b[1;5C\x1b[1;5H\x1b[1;5F", {Ext(115), Ext(116), Ext(119), Ext(117)}},
+        {"\x1b[5;5~\x1b[6;5~\x1b[2;5~\x1b[3;5~", {Ext(132), Ext(118), Ext(146), Ext(147)}},
+        {"\x1b[1;3D\x1b[1;3C\x1b[1;3B\x1b[3;3~", {Ext(155), Ext(157), Ext(160), Ext(163)}},
+        {"\x1b[15;2~\x1b[21;5~\x1b[17;3~\x1b[24;5~", {Ext(88), Ext(103), Ext(109), Ext(138)}},
+        {"\x1b[1;2R", {Ext(86)}},  // Shift-F3, though it looks like a cursor report
+        {"\x1bO5P", {Ext(94)}},
+        // rxvt: lower-case letters for Shift and Ctrl arrows, suffixes on numbers.
+        {"\x1b[a\x1bOa\x1bOd", {Ext(72), Ext(141), Ext(115)}},
+        {"\x1b[2$\x1b[2^\x1b[3@\x1b[11^", {Ext(82), Ext(146), Ext(147), Ext(94)}},
+        {"\x1b\x1b[A\x1b\x1bOD", {Ext(152), Ext(155)}},
+    });
+}
+
+TEST(KeyDecoder, AltWithCharacterKeys) {
+    ExpectDecoded({
+        {"\x1bq\x1bp\x1b" "a\x1bl\x1bz\x1bm", {Ext(16), Ext(25), Ext(30), Ext(38), Ext(44), Ext(50)}},
+        {"\x1bX\x1bP\x1b]", {Ext(45), Ext(25), Ext(27)}},  // either case; P and ] start no string
+        {"\x1b" "1\x1b" "9\x1b" "0\x1b-\x1b=", {Ext(120), Ext(128), Ext(129), Ext(130), Ext(131)}},
+        {"\x1b;\x1b'\x1b`\x1b\\\x1b,\x1b.\x1b/", {Ext(39), Ext(40), Ext(41), Ext(43), Ext(51), Ext(52), Ext(53)}},
+        {"\x1b\r\x1b\x7f\x1b\b", {Ext(28), Ext(14), Ext(14)}},
+        {"\x1b!", {}},  // no Alt code: dropped, not typed
+    });
+}
+
+TEST(KeyDecoder, ControlCharacters) {
+    ExpectDecoded({
+        {std::string("\0", 1), {Ext(3)}},  // Ctrl-Space, never a lone 0
+        {"\x7f\b", {Key(pc::key::Backspace), Key(pc::key::Backspace)}},
+        {"\n\r\t", {Key(pc::CharacterKey(10, 28)), Key(pc::key::Enter), Key(pc::key::Tab)}},
+        {"\x01\x1a\x1c\x1f", {Code(1), Code(26), Code(28), Code(31)}},
+        {"\x03", {kBreak}},
+        {" ~", {Char(' '), Char('~')}},
+    });
+}
+
+TEST(KeyDecoder, Utf8BecomesCodePage437) {
+    ExpectDecoded({
+        {"\xc3\xa9\xe2\x94\x80\xe2\x96\x91\xc2\xa0", {Code(130), Code(196), Code(176), Code(255)}},
+        {"\xe2\x98\xba\xe2\x8c\x82", {}},        // glyphs of 0x01 and 0x7F: they would be control keys
+        {"\xe2\x82\xac\xf0\x9f\x98\x80x", {Char('x')}},  // not in the code page
+        {"\xff\xc3" "A\xe9\x9b" "A", {Char('A'), Char('A')}},  // bad lead, cut short, Latin-1, 8-bit CSI
+    });
+}
+
+TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
+    for (const char* unknown : {
+             "\x1b[1;2;3;4X", "\x1b[999z", "\x1b[?1;2c", "\x1b[12;40R", "\x1b[I", "\x1b[O",
+             "\x1b[<0;10;5M", "\x1b[<0;10;5m", "\x1b[M !!", "\x1b]11;rgb:0000/0000/0000\a",
+             "\x1b]11;rgb:1/2/3\x1b\\", "\x1bP>|tmux 3.3a\x1b\\", "\x1b_Gi=1;OK\x1b\\",
+             "\x1b[27;5;13~", "\x1b[97;5u", "\x1b[?2026;2$y", "\x1bOx", "\x1b[[Z", "\x1b[201~",
+         }) {
+        const std::string bytes = std::string(unknown) + "a";
+        ExpectDecoded({{bytes, {Char('a')}}});
+    }
+}
+
+TEST(KeyDecoder, BracketedPasteIsText) {
+    ExpectDecoded({
+        {"\x1b[200~ab\ncd\x1b[Ax\x1b[201~\x1b[A",
+         {Char('a'), Char('b'), Key(pc::key::Enter), Char('c'), Char('d'), Char('['), Char('A'),
+          Char('x'), Ext(72)}},
+    });
+}
+
+TEST(KeyDecoder, LargeReadsLoseNothing) {
+    std::string paste, arrows;
+    std::vector<DecodedKey> pasted, arrowKeys;
+    for (int i = 0; i < 2000; ++i) {
+        const char c = char('a' + i % 26);
+        paste += c;
+        pasted.push_back(Char(c));
+    }
+    for (int i = 0; i < 50; ++i) {
+        arrows += i % 2 ? "\x1b[A" : "\x1b[1;5D";
+        arrowKeys.push_back(i % 2 ? Ext(72) : Ext(115));
+    }
+    EXPECT_EQ(DecodeWhole(paste), pasted);
+    EXPECT_EQ(DecodeWhole(arrows), arrowKeys);
+}
+
+TEST(KeyDecoder, EscapeWaitsForItsWindowOnlyWhenTheInputRunsDry) {
+    KeyDecoder decoder;
+    decoder.Feed("a", kStart);
+    EXPECT_FALSE(decoder.Deadline()) << "nothing open, nothing to wait for";
+    EXPECT_EQ(decoder.TakeKeys(), std::vector{Char('a')});
+
+    decoder.Feed("\x1b", kStart);
+    EXPECT_EQ(decoder.Deadline(), kStart + 25ms);
+    decoder.Expire(kStart + 24ms);
+    EXPECT_TRUE(decoder.TakeKeys().empty());
+    decoder.Expire(kStart + 25ms);
+    EXPECT_EQ(decoder.TakeKeys(), std::vector{Key(pc::key::Escape)});
+    EXPECT_FALSE(decoder.Deadline());
+}
+
+TEST(KeyDecoder, EscapeTiming) {
+    struct TimedCase {
+        std::vector<Chunk> chunks;
+        std::chrono::milliseconds window;
+        std::vector<DecodedKey> keys;
+    };
+    const TimedCase cases[] = {
+        {{{0ms, "\x1b"}, {40ms, "x"}}, 25ms, {Key(pc::key::Escape), Char('x')}},
+        {{{0ms, "\x1b"}, {20ms, "x"}}, 25ms, {Ext(45)}},
+        {{{0ms, "\x1b"}, {60ms, "x"}}, 100ms, {Ext(45)}},  // over SSH
+        {{{0ms, "\x1b"}, {20ms, "["}, {40ms, "1;"}, {60ms, "5A"}}, 25ms, {Ext(141)}},
+        {{{0ms, "\x1b["}, {30ms, "A"}}, 25ms, {Ext(26), Char('A')}},
+        {{{0ms, "\x1bO"}, {30ms, "P"}}, 25ms, {Ext(24), Char('P')}},
+        {{{0ms, "\x1b\x1b"}}, 25ms, {Key(pc::key::Escape), Key(pc::key::Escape)}},
+        {{{0ms, "\x1b\x1b[D"}}, 25ms, {Ext(155)}},
+        {{{0ms, "\x1b[1;"}, {30ms, "b"}}, 25ms, {Char('b')}},  // a partial sequence is dropped
+        {{{0ms, "x\x1by"}}, 25ms, {Char('x'), Ext(21)}},
+        {{{0ms, "\xe2\x94"}, {30ms, "x"}}, 25ms, {Char('x')}},
+    };
+    for (const TimedCase& c : cases) {
+        std::string all;
+        for (const Chunk& chunk : c.chunks) all += chunk.bytes;
+        EXPECT_EQ(Decode(c.chunks, c.window), c.keys) << Printable(all);
+    }
+}
+
+TEST(KeyDecoder, RunawaySequencesAreDroppedWithTheirRest) {
+    std::vector<Chunk> trickle = {{0ms, "\x1b[1"}};
+    for (int t = 20; t <= 300; t += 20) trickle.push_back({std::chrono::milliseconds(t), ";"});
+    trickle.push_back({320ms, "5A"});
+    trickle.push_back({340ms, "b"});
+    EXPECT_EQ(Decode(trickle), std::vector{Char('b')});
+
+    const std::string longSequence = "\x1b[" + std::string(80, '1');
+    EXPECT_EQ(Decode({{0ms, longSequence}, {5ms, "1A"}, {10ms, "b"}}), std::vector{Char('b')});
+    EXPECT_EQ(Decode({{0ms, "\x1b]0;" + std::string(80, 't')}, {5ms, "title\a"}, {10ms, "b"}}),
+              std::vector{Char('b')});
+}
