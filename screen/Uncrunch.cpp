@@ -2,19 +2,13 @@
 
 #include <cstddef>
 
+#include "screen/CrunchCodes.h"
+
 namespace {
 
 constexpr std::size_t kRowBytes = 160;
 
-enum : std::uint8_t {
-    kLastForeground = 0x0F,
-    kLastBackground = 0x17,
-    kNewRow = 0x18,
-    kBlankRun = 0x19,
-    kCharacterRun = 0x1A,
-    kBlinkToggle = 0x1B,
-    kFirstLiteral = 0x20,
-};
+using namespace crunch;
 
 // Positions are kept as byte offsets into the target: the line start may end up
 // below the last row, where no pointer may go.

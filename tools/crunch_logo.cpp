@@ -10,17 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "screen/CrunchCodes.h"
 #include "tools/LogoSource.h"
 
 namespace {
 
-enum : std::uint8_t {
-    kBackground = 0x10,
-    kNewRow = 0x18,
-    kBlankRun = 0x19,
-    kCharacterRun = 0x1A,
-    kFirstLiteral = 0x20,
-};
+using namespace crunch;
 
 // Runs pay off from 3 blanks (2 bytes) and from 4 other cells (3 bytes).
 constexpr int kShortestBlankRun = 3;
@@ -45,7 +40,7 @@ private:
             for (const logo::Cell& cell : row)
                 if (!cell.Blank()) {
                     bytes_.push_back(cell.attribute & 0x0F);
-                    bytes_.push_back(std::uint8_t(kBackground + ((cell.attribute >> 4) & 7)));
+                    bytes_.push_back(std::uint8_t(kFirstBackground + ((cell.attribute >> 4) & 7)));
                     attribute_ = cell.attribute & 0x7F;
                     return;
                 }
@@ -95,7 +90,7 @@ private:
     void SetAttribute(std::uint8_t wanted) {
         if ((wanted & 0x0F) != (attribute_ & 0x0F)) bytes_.push_back(wanted & 0x0F);
         if ((wanted & 0x70) != (attribute_ & 0x70))
-            bytes_.push_back(std::uint8_t(kBackground + ((wanted >> 4) & 7)));
+            bytes_.push_back(std::uint8_t(kFirstBackground + ((wanted >> 4) & 7)));
         attribute_ = wanted & 0x7F;
     }
 
