@@ -2,10 +2,15 @@
 
 #include "app/ApplicationFile.h"
 #include "app/Questionnaire.h"
+#include "content/LogoImage.h"
 #include "palette/Credits.h"
 #include "palette/Dac.h"
+#include "palette/Fades.h"
 #include "screen/Console.h"
+#include "screen/InformationPages.h"
+#include "screen/PausePrompt.h"
 #include "screen/ShadedText.h"
+#include "screen/Uncrunch.h"
 
 int RunProgram() {
     InitConsole();
@@ -13,6 +18,17 @@ int RunProgram() {
     ClearScreen();
     SavePalette();
     BlackOutPalette();
+    UncrunchImage(LogoImage, TextScreenMemory(), LogoImageLength);
+    FadeIn();
+    ShowPausePrompt(31, 24);
+    GetKey();
+    FadeOut();
+    ClearScreen();
+    ShowAboutPage();
+    FadeOut();
+    ClearScreen();
+    ShowRulesPages();
+    ClearScreen();
     RunQuestionnaire();
     MakeApplicationFileName();
     ShowSendingInstructions();

@@ -7,7 +7,8 @@
 
 TEST(ProgramRun, EndsWithTheCursorVisibleAndStatusZero) {
     ScratchDirectory scratch;  // the run writes its report here
-    std::vector<ScriptPart> keys = QuestionnaireKeys();
+    std::vector<ScriptPart> keys = {Keys("123456")};  // the logo, the about page, four rules screens
+    for (const ScriptPart& part : QuestionnaireKeys()) keys.push_back(part);
     keys.push_back(Keys("k"));  // the sending instructions
     keys.push_back(Keys("x"));  // the credits end at a waiting key
     HeadlessRun run(keys);

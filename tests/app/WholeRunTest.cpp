@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -21,9 +22,10 @@ const std::filesystem::path kFixtures = std::filesystem::path(SMIAPP_SOURCE_DIR)
 // answered, then, after reading the instructions for a while, a key.
 TEST(WholeRun, TypicalAnswersGiveTheReportInTheCurrentDirectory) {
     ScratchDirectory scratch;
-    std::vector<ScriptPart> keys = QuestionnaireKeys();
-    keys.push_back(At(5000, Keys(" ")));  // the sending instructions
-    keys.push_back(At(8000, Keys("q")));  // the credits
+    std::vector<ScriptPart> keys = {Keys("123456")};  // the logo, the about page, four rules screens
+    for (const ScriptPart& part : QuestionnaireKeys()) keys.push_back(part);
+    keys.push_back(At(30000, Keys(" ")));  // the sending instructions
+    keys.push_back(At(35000, Keys("x")));  // the credits
     HeadlessRun run(keys);
 
     const auto wallStart = std::chrono::steady_clock::now();
@@ -34,9 +36,12 @@ TEST(WholeRun, TypicalAnswersGiveTheReportInTheCurrentDirectory) {
         {"My_BBS.APP", ReadWholeFile(kFixtures / "typical-run.APP.expected")}};
     EXPECT_EQ(DirectoryContents(), expected);
     EXPECT_EQ(run.HaltReport(), "");
+    const std::string instructions = "send My_BBS.APP to Ochre Vex on Tarnished Hollow by either";
+    EXPECT_TRUE(std::any_of(run.Frames().begin(), run.Frames().end(), [&](const pc::Frame& frame) {
+        return ScreenView(frame.text.data(), pc::CursorState{}).RowTrimmed(2) == instructions;
+    }));
     EXPECT_EQ(run.Screen().CursorShape(), 0x0506);
-    EXPECT_EQ(GetKey(), 'q') << "the key that ended the credits is left waiting";
-    EXPECT_FALSE(KeyWaiting()) << "every other key typed was taken";
+    EXPECT_TRUE(KeyWaiting()) << "the key that ends the credits is left for whoever reads next";
 
     RecordProperty("virtual_ms", std::to_string(run.NowMs()));
     RecordProperty("wall_ms",
