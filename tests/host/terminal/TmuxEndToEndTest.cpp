@@ -12,7 +12,10 @@
 #include <string>
 #include <thread>
 
+#include "content/AboutPage.h"
 #include "content/CreditsText.h"
+#include "content/RulesPages.h"
+#include "screen/Cp437.h"
 #include "tests/app/QuestionnaireKeys.h"
 #include "tests/support/ScratchDirectory.h"
 
@@ -43,12 +46,14 @@ bool TmuxPresent() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
 
 class TmuxPane {
 public:
-    // Runs `script` with sh in a fresh 80x25 pane whose directory is `directory`.
-    TmuxPane(const std::filesystem::path& directory, const std::string& script) {
+    // Runs `script` with sh in a fresh pane whose directory is `directory`.
+    TmuxPane(const std::filesystem::path& directory, const std::string& script, int columns = 80,
+             int rows = 25) {
         static int count = 0;
         socket_ = "smiapp-test-" + std::to_string(::getpid()) + "-" + std::to_string(++count);
         WriteWholeFile(directory / "pane.sh", script);
-        Tmux("new-session -d -x 80 -y 25 -c " + Quoted(directory.string()) + " 'sh pane.sh'");
+        Tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " -c " +
+             Quoted(directory.string()) + " 'sh pane.sh'");
         socketPath_ = Show("#{socket_path}");
     }
     ~TmuxPane() {
@@ -100,6 +105,18 @@ std::string PaneScript() {
            "\necho \"exit status $?\"\nstty -g > modes-after\nexec sleep 600\n";
 }
 
+// A line of the program's screen as the terminal shows it: its code page 437
+// glyphs in UTF-8.
+std::string Shown(const ShortText& text) {
+    std::string shown;
+    for (std::uint8_t c : text) shown += Cp437Utf8(c);
+    return shown;
+}
+
+bool ShowsAnything(const TmuxPane& pane) {
+    return pane.Screen().find_first_not_of(" \n") != std::string::npos;
+}
+
 // The program has drawn the first form screen: the cursor waits in the first
 // field (column 24, row 2).
 bool AtFirstField(const TmuxPane& pane) {
@@ -140,12 +157,29 @@ protected:
 
 TEST_F(TmuxEndToEnd, AWholeRunAsTypedAtTheTerminal) {
     TmuxPane pane(scratch_.Path(), PaneScript());
-    ASSERT_TRUE(pane.WaitFor([&] { return AtFirstField(pane); })) << pane.Screen();
+    ASSERT_TRUE(pane.WaitFor([&] { return ShowsAnything(pane); })) << "the logo fades in";
 
-    TypeScript(pane, QuestionnaireKeys());
-    pane.Type(" ");  // past the sending instructions
+    // A key for each read-only screen, once it shows.
+    pane.Type("1");
+    ASSERT_TRUE(pane.WaitForText(std::string(AboutTitle))) << pane.Screen();
+    ASSERT_TRUE(pane.WaitForText(Shown(ScreenLine(AboutParagraphs[0], 0)))) << pane.Screen();
+    for (std::size_t page = 0; page < RulesScreens.size(); ++page) {
+        pane.Type(std::to_string(page + 2));
+        ASSERT_TRUE(pane.WaitForText(Shown(ScreenLine(RulesScreens[page][0], 0))))
+            << "rules screen " << page + 1 << "\n" << pane.Screen();
+    }
+    pane.Type("6");
+    ASSERT_TRUE(pane.WaitFor([&] { return AtFirstField(pane); })) << pane.Screen();
+    ASSERT_TRUE(pane.WaitForText("Enter your BBS Name:")) << pane.Screen();
+
+    const std::vector<ScriptPart> answers = QuestionnaireKeys();
+    TypeScript(pane, {answers.front()});
+    ASSERT_TRUE(pane.WaitForText("Enter your BBS Name:  My BBS")) << pane.Screen();
+    TypeScript(pane, {answers.begin() + 1, answers.end()});
+    ASSERT_TRUE(pane.WaitForText("send My_BBS.APP to")) << pane.Screen();
+    pane.Type(" ");
     ASSERT_TRUE(pane.WaitForText(CreditsText[2].Str())) << pane.Screen();
-    pane.Type("q");
+    pane.Type("x");
     ASSERT_TRUE(pane.WaitForText("exit status 0")) << pane.Screen();
 
     ExpectTerminalRestored(pane);
@@ -155,11 +189,8 @@ TEST_F(TmuxEndToEnd, AWholeRunAsTypedAtTheTerminal) {
 }
 
 TEST_F(TmuxEndToEnd, CtrlCStopsTheProgramAndTheShellSeesWhy) {
-    TmuxPane pane(scratch_.Path(), PaneScript());
-    ASSERT_TRUE(pane.WaitFor([&] { return AtFirstField(pane); })) << pane.Screen();
-    pane.Type("My B");
-    ASSERT_TRUE(pane.WaitFor([&] { return pane.Show("#{cursor_x}") == "27"; }))
-        << "each typed key moves the cursor on";
+    TmuxPane pane(scratch_.Path(), PaneScript(), 100, 30);
+    ASSERT_TRUE(pane.WaitFor([&] { return ShowsAnything(pane); })) << "the logo fades in";
 
     pane.Press("C-c");
     ASSERT_TRUE(pane.WaitForText("exit status 255")) << pane.Screen();
