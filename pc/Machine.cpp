@@ -37,8 +37,6 @@ Machine::Machine(Host& host) : host_(host) {
     nextHostService_ = 0;
 }
 
-void Machine::Advance(Ticks duration) { RunUntil(now_ + duration); }
-
 void Machine::RunUntil(Ticks target) {
     for (;;) {
         const Ticks next = std::min(nextBeamEvent_, nextHostService_);
@@ -165,7 +163,15 @@ void Machine::Bell() { host_.Bell(); }
 
 std::uint8_t Machine::PortIn(std::uint16_t port) {
     Advance(kPortReadCost);
+    if (port == 0x3DA) return InputStatus();
     return vga_.Read(port, now_);
+}
+
+std::uint8_t Machine::InputStatus() {
+    if (now_ < statusValidUntil_) return status_;
+    status_ = Vga::StatusAt(now_);
+    statusValidUntil_ = Vga::NextStatusChange(now_);
+    return status_;
 }
 
 void Machine::PortOut(std::uint16_t port, std::uint8_t value) {

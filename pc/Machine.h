@@ -30,7 +30,13 @@ public:
 
     // Clock.
     Ticks Now() const { return now_; }
-    void Advance(Ticks duration);
+    void Advance(Ticks duration) {
+        const Ticks target = now_ + duration;
+        if (target < nextBeamEvent_ && target < nextHostService_)
+            now_ = target;  // the common case of a busy-wait: nothing falls due
+        else
+            RunUntil(target);
+    }
     void DelayMs(unsigned milliseconds) { Advance(Milliseconds(milliseconds)); }
 
     // Text memory and cursor.
@@ -74,6 +80,7 @@ public:
 
 private:
     void RunUntil(Ticks target);
+    std::uint8_t InputStatus();
     void HandleBeamEvent();
     void ServiceHost();
     void BeginFrameIfNeeded();
@@ -96,6 +103,10 @@ private:
     bool breakPending_ = false;
     bool waitingForKey_ = false;
     int outputError_ = 0;
+
+    // The status register only changes twice a scan line: it is kept until then.
+    std::uint8_t status_ = 0;
+    Ticks statusValidUntil_ = 0;
 
     int toneHz_ = 0;
     bool interruptsEnabled_ = true;

@@ -54,6 +54,21 @@ std::uint8_t Vga::StatusAt(Ticks now) {
     return status;
 }
 
+Ticks Vga::NextStatusChange(Ticks now) {
+    const Ticks frameStart = now - now % kTicksPerFrame;
+    const Ticks inFrame = now - frameStart;
+    const int line = int(inFrame / kTicksPerLine);
+    const Ticks lineStart = frameStart + line * kTicksPerLine;
+    auto lineAt = [frameStart](int l) { return frameStart + l * kTicksPerLine; };
+    if (line < kVisibleLines) {
+        const Ticks displayEnd = lineStart + kVisibleCharactersPerLine * kTicksPerCharacter;
+        return now < displayEnd ? displayEnd : lineStart + kTicksPerLine;
+    }
+    if (line < kRetraceStartLine) return lineAt(kRetraceStartLine);
+    if (line < kRetraceEndLine) return lineAt(kRetraceEndLine);
+    return frameStart + kTicksPerFrame;
+}
+
 std::uint8_t Vga::Read(std::uint16_t port, Ticks now) {
     switch (port) {
         case 0x3DA:

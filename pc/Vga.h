@@ -32,6 +32,8 @@ public:
     std::array<Rgb, 16> TextColours() const;
 
     static std::uint8_t StatusAt(Ticks now);
+    // The first moment after `now` at which StatusAt may give another value.
+    static Ticks NextStatusChange(Ticks now);
 
 private:
     DacTable dac_{};

@@ -148,3 +148,24 @@ TEST(Frames, CarryTextMemoryAndTheCursor) {
     run.Machine().Advance(pc::kTicksPerFrame);
     EXPECT_TRUE(run.Host().LastFrame().cursorVisible);
 }
+
+TEST(Vga, StatusHoldsUntilItsNextChange) {
+    // Walk a frame and a half in steps that do not divide a character, checking
+    // that the status never changes before the moment it is said to hold until.
+    const pc::Ticks step = pc::kTicksPerMicrosecond / 3 + 7;
+    pc::Ticks t = pc::kTicksPerFrame - 3 * pc::kTicksPerLine;
+    std::uint8_t status = pc::Vga::StatusAt(t);
+    pc::Ticks holdsUntil = pc::Vga::NextStatusChange(t);
+    int changes = 0;
+    for (; t < 2 * pc::kTicksPerFrame + pc::kTicksPerFrame / 2; t += step) {
+        if (t < holdsUntil) {
+            ASSERT_EQ(pc::Vga::StatusAt(t), status) << "at line " << LineOf(t);
+            continue;
+        }
+        ASSERT_GT(pc::Vga::NextStatusChange(t), t);
+        changes += pc::Vga::StatusAt(t) != status;
+        status = pc::Vga::StatusAt(t);
+        holdsUntil = pc::Vga::NextStatusChange(t);
+    }
+    EXPECT_GT(changes, 2 * 600);
+}
