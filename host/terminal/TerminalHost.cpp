@@ -24,7 +24,7 @@ using namespace std::chrono_literals;
 constexpr auto kSleepThreshold = 1ms;
 // How often the terminal is looked at: often while the program computes or
 // busy-waits, less while it is blocked in a key read (a key wakes the sleep).
-constexpr pc::Ticks kBusyInterval = pc::Milliseconds(5);
+constexpr pc::Ticks kBusyInterval = pc::Milliseconds(2);
 constexpr pc::Ticks kIdleInterval = pc::Milliseconds(20);
 
 // ESCDELAY in milliseconds, as curses programs take it; longer over SSH,
