@@ -12,13 +12,6 @@
 
 namespace {
 
-bool Dark(const pc::Frame& frame) {
-    for (const auto& row : frame.rowColours)
-        for (const pc::Rgb& colour : row)
-            if (colour != pc::Rgb{}) return false;
-    return true;
-}
-
 std::string Rows(const std::uint8_t* text, int first, int last) {
     return std::string(reinterpret_cast<const char*>(text) + (first - 1) * 160,
                        std::size_t(last - first + 1) * 160);
@@ -53,25 +46,25 @@ TEST(OpeningScreens, LogoThenAboutPageEachRevealedByTheFade) {
         return true;
     };
     auto showsAbout = [](const pc::Frame& frame) {
-        return ScreenView(frame.text.data(), pc::CursorState{}).Text(1, 31, 12) == AboutTitle;
+        return ScreenView(frame).Text(1, 31, 12) == AboutTitle;
     };
 
     const auto& frames = run.Frames();
     std::size_t f = 0;
     while (f < frames.size() && !showsLogo(frames[f])) ++f;
     ASSERT_LT(f, frames.size()) << "the logo never showed";
-    EXPECT_TRUE(Dark(frames[f])) << "the logo showed before the fade";
+    EXPECT_TRUE(FrameIsDark(frames[f])) << "the logo showed before the fade";
     bool logoInFullWithPrompt = false;
     for (; f < frames.size() && showsLogo(frames[f]); ++f) {
-        const ScreenView view(frames[f].text.data(), pc::CursorState{});
-        logoInFullWithPrompt |= !Dark(frames[f]) && view.Text(24, 31, 2) == "[ " &&
+        const ScreenView view(frames[f]);
+        logoInFullWithPrompt |= !FrameIsDark(frames[f]) && view.Text(24, 31, 2) == "[ " &&
                                 view.RowTrimmed(25).empty();
     }
     EXPECT_TRUE(logoInFullWithPrompt);
     while (f < frames.size() && !showsAbout(frames[f])) {
-        EXPECT_TRUE(Dark(frames[f]) || ScreenView(frames[f].text.data(), pc::CursorState{}).RowTrimmed(1).empty());
+        EXPECT_TRUE(FrameIsDark(frames[f]) || ScreenView(frames[f]).RowTrimmed(1).empty());
         ++f;
     }
     ASSERT_LT(f, frames.size()) << "the about page never showed";
-    EXPECT_TRUE(Dark(frames[f])) << "the about page showed before the fade";
+    EXPECT_TRUE(FrameIsDark(frames[f])) << "the about page showed before the fade";
 }

@@ -27,7 +27,7 @@ std::vector<ScriptPart> WholeRunKeys(std::vector<ScriptPart> opening, std::vecto
 }
 
 bool ShowsCredits(const pc::Frame& frame) {
-    return ScreenView(frame.text.data(), pc::CursorState{}).RowTrimmed(5) == CreditsText[4].Str();
+    return ScreenView(frame).RowTrimmed(5) == CreditsText[4].Str();
 }
 
 std::size_t CreditsFrames(const HeadlessRun& run) {
@@ -77,7 +77,7 @@ TEST(ProgramSequence, NoFadeBetweenTheRulesAndTheCredits) {
     bool instructionsShown = false;
     for (const pc::Frame& frame : run.Frames()) {
         if (frame.time < pc::Milliseconds(40'000)) continue;
-        const bool instructions = ScreenView(frame.text.data(), pc::CursorState{}).Text(2, 1, 5) == "send ";
+        const bool instructions = ScreenView(frame).Text(2, 1, 5) == "send ";
         if (instructionsShown && !instructions) break;  // the credits begin
         instructionsShown = instructions;
         for (int row = 0; row < pc::kScreenRows; ++row)

@@ -38,7 +38,7 @@ TEST(WholeRun, TypicalAnswersGiveTheReportInTheCurrentDirectory) {
     EXPECT_EQ(run.HaltReport(), "");
     const std::string instructions = "send My_BBS.APP to Ochre Vex on Tarnished Hollow by either";
     EXPECT_TRUE(std::any_of(run.Frames().begin(), run.Frames().end(), [&](const pc::Frame& frame) {
-        return ScreenView(frame.text.data(), pc::CursorState{}).RowTrimmed(2) == instructions;
+        return ScreenView(frame).RowTrimmed(2) == instructions;
     }));
     EXPECT_EQ(run.Screen().CursorShape(), 0x0506);
     EXPECT_TRUE(KeyWaiting()) << "the key that ends the credits is left for whoever reads next";

@@ -28,20 +28,8 @@ bool DacIsSavedPalette(const HeadlessRun& run) {
     return true;
 }
 
-ScreenView FrameView(const pc::Frame& frame) {
-    static const pc::CursorState kNoCursor;
-    return ScreenView(frame.text.data(), kNoCursor);
-}
-
 bool ShowsPrompt(const ScreenView& screen, int row) {
     return screen.Text(row, 31, 1) == "[" && screen.Text(row, 47, 1) == "]";
-}
-
-bool Dark(const pc::Frame& frame) {
-    for (const auto& row : frame.rowColours)
-        for (const pc::Rgb& colour : row)
-            if (colour != pc::Rgb{}) return false;
-    return true;
 }
 
 // The rows a prose screen shows from `firstRow` down: its lines, one empty row
@@ -89,12 +77,12 @@ TEST(AboutPage, IsDrawnUnseenAndFadedIn) {
 
     const std::string lastLine = AboutParagraphs.back().lines.back().data();
     for (const pc::Frame& frame : run.Frames()) {
-        if (FrameView(frame).RowTrimmed(1).empty()) continue;
-        EXPECT_EQ(FrameView(frame).RowTrimmed(17), lastLine);
-        EXPECT_TRUE(Dark(frame));
+        if (ScreenView(frame).RowTrimmed(1).empty()) continue;
+        EXPECT_EQ(ScreenView(frame).RowTrimmed(17), lastLine);
+        EXPECT_TRUE(FrameIsDark(frame));
         break;
     }
-    EXPECT_FALSE(Dark(run.Frames().back()));
+    EXPECT_FALSE(FrameIsDark(run.Frames().back()));
 }
 
 TEST(RulesPages, FourScreensEachDrawnUnseenShownWithItsPromptAndNothingScrolled) {
@@ -108,21 +96,21 @@ TEST(RulesPages, FourScreensEachDrawnUnseenShownWithItsPromptAndNothingScrolled)
     for (std::size_t s = 0; s < RulesScreens.size(); ++s) {
         SCOPED_TRACE("rules screen " + std::to_string(s + 1));
         const std::vector<std::string> rows = ExpectedRows(RulesScreens[s]);
-        auto showsThisScreen = [&](std::size_t f) { return FrameView(frames[f]).RowTrimmed(1) == rows.front(); };
+        auto showsThisScreen = [&](std::size_t f) { return ScreenView(frames[f]).RowTrimmed(1) == rows.front(); };
         std::size_t first = from;
         while (first < frames.size() && !showsThisScreen(first)) ++first;
         ASSERT_LT(first, frames.size());
         std::size_t last = first;
         while (last + 1 < frames.size() && showsThisScreen(last + 1)) ++last;
 
-        EXPECT_TRUE(Dark(frames[first])) << "drawn while the palette is black";
+        EXPECT_TRUE(FrameIsDark(frames[first])) << "drawn while the palette is black";
         if (s > 0) {
-            EXPECT_TRUE(Dark(frames[first - 1])) << "the screen before faded out";
+            EXPECT_TRUE(FrameIsDark(frames[first - 1])) << "the screen before faded out";
         }
         std::size_t shown = last;  // the last frame in full colour, the prompt running
-        while (shown > first && Dark(frames[shown])) --shown;
-        const ScreenView view = FrameView(frames[shown]);
-        EXPECT_FALSE(Dark(frames[shown]));
+        while (shown > first && FrameIsDark(frames[shown])) --shown;
+        const ScreenView view = ScreenView(frames[shown]);
+        EXPECT_FALSE(FrameIsDark(frames[shown]));
         EXPECT_TRUE(ShowsPrompt(view, promptRows[s])) << view.Dump();
         ExpectRows(view, 1, rows);  // still from row 1: nothing scrolled
         for (int row = int(rows.size()) + 1; row <= 25; ++row) {

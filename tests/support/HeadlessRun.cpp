@@ -18,6 +18,13 @@ ScriptPart At(double milliseconds, ScriptPart part) {
     return part;
 }
 
+bool FrameIsDark(const pc::Frame& frame) {
+    for (const auto& row : frame.rowColours)
+        for (const pc::Rgb& colour : row)
+            if (colour != pc::Rgb{}) return false;
+    return true;
+}
+
 std::uint8_t ScreenView::Character(int row, int column) const {
     return text_[((row - 1) * pc::kScreenColumns + column - 1) * 2];
 }

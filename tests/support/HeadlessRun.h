@@ -27,6 +27,10 @@ class ScreenView {
 public:
     explicit ScreenView(const std::uint8_t* text, const pc::CursorState& cursor)
         : text_(text), cursor_(cursor) {}
+    // What a logged frame showed.
+    explicit ScreenView(const pc::Frame& frame)
+        : text_(frame.text.data()),
+          cursor_{frame.cursorColumn, frame.cursorRow, frame.cursorShape} {}
 
     std::uint8_t Character(int row, int column) const;
     std::uint8_t Attribute(int row, int column) const;
@@ -42,6 +46,9 @@ private:
     const std::uint8_t* text_;
     pc::CursorState cursor_;
 };
+
+// Every colour of every row black: nothing of the frame can be seen.
+bool FrameIsDark(const pc::Frame& frame);
 
 // One headless run of the program, or of a piece of it: a fresh machine made
 // current, the program's globals reset and the console made ready.
