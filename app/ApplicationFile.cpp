@@ -5,9 +5,10 @@
 #include <variant>
 
 #include "app/ApplicationForm.h"
-#include "pc/FileOutput.h"
+#include "content/SendingInstructions.h"
+#include "pc/Cp437.h"
+#include "pc/OutputFile.h"
 #include "screen/Console.h"
-#include "screen/Cp437.h"
 #include "screen/PausePrompt.h"
 #include "screen/ShadedText.h"
 
@@ -25,19 +26,6 @@ bool UnsafeInFileName(std::uint8_t character) {
 }
 
 // --- The sending instructions -----------------------------------------------
-
-constexpr std::string_view kInstructionsBefore =
-    "If you are interested in joining ShadeMesh, use the application generator and";
-
-constexpr std::array<std::string_view, 7> kInstructionsAfter = {
-    "applying to the board and uploading it or by using the SMi Options at the",
-    "matrix.  Please remember to fill out the application form entirely.  Your",
-    "request will be processed, and a reply will be sent to your board within",
-    "48hrs.  Please be advised that you must poll the ShaedMesh Host, or a local",
-    "hub, for your feeds, and that ShadeMesh Host will in no way send feeds to you.",
-    "You are responsible for making the calls.  And there is a mandatory polling of",
-    "at least twice a week.",
-};
 
 void WriteInstructionLine(const ShortText& line) {
     WriteShaded(line);
@@ -165,16 +153,16 @@ std::string HostApplicationFileName() {
         if (character < 128)
             name += char(character);
         else
-            name += Cp437Utf8(character);
+            name += pc::Cp437Utf8(character);
     }
     return name;
 }
 
 void ShowSendingInstructions() {
-    WriteInstructionLine(ShortText(kInstructionsBefore));
-    WriteInstructionLine(ShortText("send ") + ApplicationFileName +
-                         ShortText(" to Ochre Vex on Tarnished Hollow by either"));
-    for (std::string_view line : kInstructionsAfter) WriteInstructionLine(ShortText(line));
+    WriteInstructionLine(ShortText(InstructionsBefore));
+    WriteInstructionLine(ShortText(InstructionsSendPrefix) + ApplicationFileName +
+                         ShortText(InstructionsSendSuffix));
+    for (std::string_view line : InstructionsAfter) WriteInstructionLine(ShortText(line));
     ShowPausePrompt(31, 24);
     GetKey();
 }

@@ -5,6 +5,7 @@
 
 #include "host/headless/HeadlessHost.h"
 #include "pc/Machine.h"
+#include "pc/Ports.h"
 
 namespace {
 

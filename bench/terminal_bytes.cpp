@@ -6,7 +6,7 @@
 #include <string>
 
 #include "host/terminal/FrameRenderer.h"
-#include "tests/host/terminal/ScreenModels.h"
+#include "tools/ScreenModels.h"
 
 using terminal::ColourDepth;
 using terminal::FrameRenderer;

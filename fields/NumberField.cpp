@@ -1,16 +1,15 @@
 #include "fields/NumberField.h"
 
 #include "fields/Beep.h"
+#include "fields/FieldBand.h"
 #include "pc/BiosKeys.h"
 #include "screen/Console.h"
 #include "screen/ShadedText.h"
 
 namespace {
 
-constexpr std::uint8_t kShadeCell = 0xB0;
 constexpr std::uint8_t kPlusMinus = 0xF1;
 constexpr std::uint8_t kUpDownArrow = 0x12;
-constexpr std::uint8_t kEnter = 13;
 
 struct StepKey {
     bool extended;  // the code is the scan code after a 0
@@ -42,9 +41,7 @@ int WidthOf(std::int16_t maximum) {
 
 void DrawBandAndHint(int column, int row, int width, TextColour textColour,
                      TextColour fieldColour) {
-    MoveCursor(column, row);
-    SetColours(fieldColour, colour::Black);
-    for (int cell = 0; cell < width; ++cell) WriteChar(kShadeCell);
+    DrawFieldBand(column, row, width, fieldColour);
     WriteChar(kPlusMinus);
     WriteChar(',');
     WriteChar(kUpDownArrow);
@@ -81,6 +78,6 @@ void EditNumberField(std::int16_t& value, std::int16_t maximum, std::int16_t ini
         }
         value = std::int16_t(stepped);
         WriteNumber(value);
-        if (key == kEnter) return;
+        if (key == pc::code::Enter) return;
     }
 }

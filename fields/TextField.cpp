@@ -1,17 +1,16 @@
 #include "fields/TextField.h"
 
 #include "fields/Beep.h"
+#include "fields/FieldBand.h"
 #include "pc/BiosKeys.h"
 #include "screen/Console.h"
 #include "screen/ShadedText.h"
 
 namespace {
 
-constexpr std::uint8_t kShadeCell = 0xB0;
-
-constexpr std::uint8_t kBackspace = 8;
-constexpr std::uint8_t kEnter = 13;
-constexpr std::uint8_t kEscape = 27;
+using pc::code::Backspace;
+using pc::code::Enter;
+using pc::code::Escape;
 constexpr std::uint8_t kFirstTypedCharacter = 28;
 
 struct Field {
@@ -25,11 +24,7 @@ struct Field {
     bool inserting = false;
 };
 
-void DrawBand(const Field& field) {
-    MoveCursor(field.column, field.row);
-    SetColours(field.fieldColour, colour::Black);
-    for (int cell = 0; cell < field.maxLength; ++cell) WriteChar(kShadeCell);
-}
+void DrawBand(const Field& field) { DrawFieldBand(field.column, field.row, field.maxLength, field.fieldColour); }
 
 // The whole answer, past the field's last cell too when it has grown longer.
 void DrawText(const Field& field) {
@@ -132,7 +127,7 @@ void HandleExtendedKey(Field& field, std::uint8_t scanCode) {
 // still act; anything else is refused, an extended key with its scan code.
 bool RefuseAtFullField(Field& field, std::uint8_t key) {
     if (field.position < field.maxLength) return false;
-    if (key == kBackspace || key == kEnter || key == kEscape) return false;
+    if (key == Backspace || key == Enter || key == Escape) return false;
     Beep();
     field.position = field.maxLength;
     MoveCursor(field.column + field.maxLength, field.row);
@@ -166,15 +161,15 @@ void EditTextField(ShortText& answer, std::uint8_t column, std::uint8_t row,
         if (RefuseAtFullField(field, key)) continue;
         if (key >= kFirstTypedCharacter) {
             TypeCharacter(field, key);
-        } else if (key == kEnter) {
+        } else if (key == Enter) {
             Finish(field);
             return;
-        } else if (key == kEscape) {
+        } else if (key == Escape) {
             Finish(field);
             WriteText("You pressed escape!");
             WriteLineEnd();
             return;
-        } else if (key == kBackspace) {
+        } else if (key == Backspace) {
             EraseBeforeCursor(field);
         } else if (key == 0) {
             HandleExtendedKey(field, GetKey());

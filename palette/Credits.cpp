@@ -2,7 +2,8 @@
 
 #include "content/CreditsText.h"
 #include "palette/Dac.h"
-#include "pc/Machine.h"
+#include "pc/Interrupts.h"
+#include "pc/Ports.h"
 #include "screen/Console.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "palette/Dac.h"
 
-#include "pc/Machine.h"
+#include "pc/Ports.h"
 
 PaletteTable SavedPalette{};
 

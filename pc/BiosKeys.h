@@ -26,11 +26,16 @@ inline constexpr std::uint8_t Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 
 inline constexpr std::uint8_t AltMinus = 130, AltEquals = 131;
 }  // namespace scan
 
+// The character codes that GetKey gives for the keys that have one.
+namespace code {
+inline constexpr std::uint8_t Backspace = 8, Tab = 9, Enter = 13, Escape = 27;
+}  // namespace code
+
 namespace key {
-inline constexpr KeyValue Enter = CharacterKey(13, scan::Enter);
-inline constexpr KeyValue Escape = CharacterKey(27, scan::Escape);
-inline constexpr KeyValue Backspace = CharacterKey(8, scan::Backspace);
-inline constexpr KeyValue Tab = CharacterKey(9, scan::Tab);
+inline constexpr KeyValue Enter = CharacterKey(code::Enter, scan::Enter);
+inline constexpr KeyValue Escape = CharacterKey(code::Escape, scan::Escape);
+inline constexpr KeyValue Backspace = CharacterKey(code::Backspace, scan::Backspace);
+inline constexpr KeyValue Tab = CharacterKey(code::Tab, scan::Tab);
 inline constexpr KeyValue Home = ExtendedKey(scan::Home);
 inline constexpr KeyValue End = ExtendedKey(scan::End);
 inline constexpr KeyValue Up = ExtendedKey(scan::Up);

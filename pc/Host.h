@@ -1,14 +1,14 @@
 #pragma once
 
 #include "pc/Frame.h"
+#include "pc/KeyboardLine.h"
 #include "pc/VirtualTime.h"
 
 namespace pc {
 
-class Machine;
-
 // What runs the emulated PC: a terminal, a test script, a window. The machine
-// calls it; it never reads application state.
+// calls it; it sees the screen only as frames and the keyboard only as a line,
+// never the machine or the program's state.
 class Host {
 public:
     virtual ~Host() = default;
@@ -20,13 +20,9 @@ public:
     virtual void SetTone(int hz, Ticks at) = 0;
 
     // Called as virtual time passes. The host delivers its keys and Ctrl-Break
-    // through the machine (PushKey, RequestBreak), paces virtual time to its own
-    // clock if it wants to, and answers when it wants to be called next.
-    virtual Ticks Service(Machine& machine, Ticks now) = 0;
-
-    // The program waits for a key and the host said it will never call again:
-    // a scripted host fails the run here instead of hanging.
-    virtual void InputExhausted(Machine& machine) = 0;
+    // on the keyboard line, paces virtual time to its own clock if it wants to,
+    // and answers when it wants to be called next.
+    virtual Ticks Service(KeyboardLine& keyboard, Ticks now) = 0;
 
     // A short beep that is no speaker tone: a full keyboard buffer, a BEL written.
     virtual void Bell() {}

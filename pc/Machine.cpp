@@ -1,5 +1,9 @@
 #include "pc/Machine.h"
 
+#include "pc/Interrupts.h"
+#include "pc/Ports.h"
+#include "pc/TextCells.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -19,19 +23,8 @@ Ticks BeamEventOffset(int index) {
 
 }  // namespace
 
-bool CursorState::Visible() const {
-    const int start = (shape >> 8) & 0x1F;
-    const int end = shape & 0x1F;
-    const bool hiddenBit = ((shape >> 13) & 0x03) == 0x01;
-    return !hiddenBit && start <= end;
-}
-
 Machine::Machine(Host& host) : host_(host) {
-    text_.fill(0);
-    for (int cell = 0; cell < kScreenColumns * kScreenRows; ++cell) {
-        text_[cell * 2] = 0x20;
-        text_[cell * 2 + 1] = 0x07;
-    }
+    FillBlank(text_.data(), kScreenColumns * kScreenRows, 0x07);
     // Everything scheduled at time 0 runs at the first Advance, Advance(0) included.
     nextBeamEvent_ = 0;
     nextHostService_ = 0;
@@ -76,16 +69,13 @@ void Machine::HandleBeamEvent() {
 
 void Machine::ServiceHost() {
     const Ticks at = now_;
-    const Ticks next = host_.Service(*this, at);
+    const Ticks next = host_.Service(static_cast<KeyboardLine&>(*this), at);
     nextHostService_ = next > at ? next : at + kTicksPerMillisecond;
 }
 
 void Machine::SetVideoMode(std::uint8_t mode) {
     videoMode_ = mode;
-    for (int cell = 0; cell < kScreenColumns * kScreenRows; ++cell) {
-        text_[cell * 2] = 0x20;
-        text_[cell * 2 + 1] = 0x07;
-    }
+    FillBlank(text_.data(), kScreenColumns * kScreenRows, 0x07);
     cursor_ = CursorState{};
     vga_.LoadModeThreeDefaults();
 }
@@ -100,14 +90,7 @@ KeyValue Machine::TakeKey() {
 KeyValue Machine::WaitForKey() {
     waitingForKey_ = true;
     if (keys_.empty() && !breakPending_) ServiceHost();
-    while (keys_.empty() && !breakPending_) {
-        if (nextHostService_ == kNever) {
-            host_.InputExhausted(*this);
-            if (keys_.empty() && !breakPending_) breakPending_ = true;
-            break;
-        }
-        RunUntil(std::min(nextBeamEvent_, nextHostService_));
-    }
+    while (keys_.empty() && !breakPending_) RunUntil(std::min(nextBeamEvent_, nextHostService_));
     waitingForKey_ = false;
     return keys_.empty() ? 0 : TakeKey();
 }
@@ -130,6 +113,15 @@ bool Machine::PushKey(KeyValue key) {
     keys_.push_back(key);
     return true;
 }
+
+void Machine::Deliver(const KeyEvent& event) {
+    if (event.isBreak)
+        RequestBreak();
+    else
+        PushKey(event.key);
+}
+
+bool Machine::ProgramWaitsForKey() const { return waitingForKey_ && keys_.empty() && !breakPending_; }
 
 void Machine::RequestBreak() {
     if (!interruptsEnabled_)
@@ -164,7 +156,7 @@ void Machine::Bell() { host_.Bell(); }
 std::uint8_t Machine::PortIn(std::uint16_t port) {
     Advance(kPortReadCost);
     if (port == 0x3DA) return InputStatus();
-    return vga_.Read(port, now_);
+    return vga_.Read(port);
 }
 
 std::uint8_t Machine::InputStatus() {

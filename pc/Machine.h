@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "pc/BiosKeys.h"
+#include "pc/CursorShape.h"
 #include "pc/Frame.h"
 #include "pc/Host.h"
+#include "pc/KeyboardLine.h"
 #include "pc/Vga.h"
 #include "pc/VirtualTime.h"
 
@@ -17,12 +19,12 @@ struct CursorState {
     int column = 0;  // 0-based
     int row = 0;
     std::uint16_t shape = 0x0607;
-    bool Visible() const;
+    bool Visible() const { return DecodeCursorShape(shape).visible; }
 };
 
 // The emulated PC: text memory, cursor, keyboard, speaker, VGA and clock. Only
 // virtual time drives it; the host sees it through frames and the speaker.
-class Machine {
+class Machine : private KeyboardLine {
 public:
     static constexpr std::size_t kKeyboardCapacity = 4096;
 
@@ -51,16 +53,10 @@ public:
     KeyValue WaitForKey();
     void DiscardKeys() { keys_.clear(); }
     bool TakeBreak();
-    bool BreakPending() const { return breakPending_; }
 
-    // Called by the host from Service().
+    // What a keyboard gives the BIOS: a key for its buffer, or Ctrl-Break.
     bool PushKey(KeyValue key);
     void RequestBreak();
-    void ReportOutputError(int code) { outputError_ = code; }
-    bool WaitingForKey() const { return waitingForKey_; }
-
-    // A console write that the host could not carry out, or 0.
-    int OutputError() const { return outputError_; }
 
     // Speaker.
     void StartTone(int hz);
@@ -76,9 +72,13 @@ public:
     bool InterruptsEnabled() const { return interruptsEnabled_; }
 
     const Vga& VgaState() const { return vga_; }
-    std::uint64_t FramesShown() const { return frameNumber_; }
 
 private:
+    // The host's keyboard line.
+    void Deliver(const KeyEvent& event) override;
+    bool ProgramWaitsForKey() const override;
+    bool BreakPending() const override { return breakPending_; }
+
     void RunUntil(Ticks target);
     std::uint8_t InputStatus();
     void HandleBeamEvent();
@@ -102,7 +102,6 @@ private:
     bool breakHeldByInterruptMask_ = false;
     bool breakPending_ = false;
     bool waitingForKey_ = false;
-    int outputError_ = 0;
 
     // The status register only changes twice a scan line: it is kept until then.
     std::uint8_t status_ = 0;
@@ -126,11 +125,5 @@ public:
 private:
     Machine* previous_;
 };
-
-// The program's view of the hardware.
-std::uint8_t PortIn(std::uint16_t port);
-void PortOut(std::uint16_t port, std::uint8_t value);
-void DisableInterrupts();
-void EnableInterrupts();
 
 }  // namespace pc

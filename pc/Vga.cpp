@@ -69,10 +69,8 @@ Ticks Vga::NextStatusChange(Ticks now) {
     return frameStart + kTicksPerFrame;
 }
 
-std::uint8_t Vga::Read(std::uint16_t port, Ticks now) {
+std::uint8_t Vga::Read(std::uint16_t port) {
     switch (port) {
-        case 0x3DA:
-            return StatusAt(now);
         case 0x3C6:
             return 0xFF;
         case 0x3C7:

@@ -24,7 +24,7 @@ public:
 
     void LoadModeThreeDefaults();
 
-    std::uint8_t Read(std::uint16_t port, Ticks now);
+    std::uint8_t Read(std::uint16_t port);  // 3DAh is the beam's: the machine answers it
     void Write(std::uint16_t port, std::uint8_t value);
 
     const DacTable& Dac() const { return dac_; }

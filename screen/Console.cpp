@@ -6,6 +6,7 @@
 #include "pc/Bios.h"
 #include "pc/Machine.h"
 #include "pc/ProgramHalt.h"
+#include "pc/TextCells.h"
 
 std::uint8_t LastTextMode = 3;
 
@@ -36,20 +37,14 @@ void StopOnBreak() {
     throw pc::ProgramHalt(255, "^C\r\n");
 }
 
-// Every console write is checked: a break is acted on, and a write that the
-// host could not carry out stops the program with its error code.
-void CheckConsoleWrite() {
-    StopOnBreak();
-    if (int code = Machine().OutputError(); code != 0) pc::HaltWithRuntimeError(code);
-}
+// Every console write is checked. Text memory cannot fail, so what the check
+// finds is a Ctrl-Break, acted on at once.
+void CheckConsoleWrite() { StopOnBreak(); }
 
 void ScrollUp() {
     auto& text = Machine().TextMemory();
     std::memmove(text.data(), text.data() + kColumns * 2, (kRows - 1) * kColumns * 2);
-    for (int column = 0; column < kColumns; ++column) {
-        text[((kRows - 1) * kColumns + column) * 2] = ' ';
-        text[((kRows - 1) * kColumns + column) * 2 + 1] = gConsole.attribute;
-    }
+    pc::FillBlank(text.data() + (kRows - 1) * kColumns * 2, kColumns, gConsole.attribute);
 }
 
 void NextRow(pc::CursorState& cursor) {
@@ -91,6 +86,13 @@ void SetTextBackground(std::uint8_t colour) {
 }
 
 std::uint8_t CurrentAttribute() { return gConsole.attribute; }
+
+void SetColours(TextColour foreground, TextColour background) {
+    SetTextColour(foreground);
+    SetTextBackground(background);
+}
+
+void SetCursorShape(std::uint16_t shape) { pc::VideoSetCursorShape(shape); }
 
 void WriteChar(std::uint8_t character) {
     CheckConsoleWrite();
@@ -136,11 +138,7 @@ void WriteLineEnd() {
 
 void ClearScreen() {
     CheckConsoleWrite();
-    auto& text = Machine().TextMemory();
-    for (int cell = 0; cell < kColumns * kRows; ++cell) {
-        text[cell * 2] = ' ';
-        text[cell * 2 + 1] = gConsole.attribute;
-    }
+    pc::FillBlank(Machine().TextMemory().data(), kColumns * kRows, gConsole.attribute);
     Machine().Cursor().column = 0;
     Machine().Cursor().row = 0;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "screen/ShortText.h"
+#include "screen/TextColour.h"
 
 // The PC text console, as the program draws with it: an 80x25 colour text
 // screen with a cursor, the keyboard, the speaker and a millisecond delay.
@@ -18,6 +19,12 @@ int CursorRow();
 void SetTextColour(std::uint8_t colour);
 void SetTextBackground(std::uint8_t colour);
 std::uint8_t CurrentAttribute();
+void SetColours(TextColour foreground, TextColour background);
+
+// BIOS video service 01h. 0x2607 hides the cursor, 0x0506 shows a low bar.
+void SetCursorShape(std::uint16_t shape);
+inline constexpr std::uint16_t kHiddenCursor = 0x2607;
+inline constexpr std::uint16_t kVisibleCursor = 0x0506;
 
 void WriteChar(std::uint8_t character);
 void WriteText(const ShortText& text);

@@ -1,12 +1,6 @@
 #include "screen/ShadedText.h"
 
-#include "pc/Bios.h"
 #include "screen/Console.h"
-
-void SetColours(TextColour foreground, TextColour background) {
-    SetTextColour(foreground);
-    SetTextBackground(background);
-}
 
 TextColour ShadeOf(std::uint8_t character) {
     if ((character >= '0' && character <= '9') || (character >= 'A' && character <= 'Z'))
@@ -24,5 +18,3 @@ void WriteShaded(ShortText text) {
     SetTextColour(colour::LightGrey);
     SetTextBackground(colour::Black);
 }
-
-void SetCursorShape(std::uint16_t shape) { pc::VideoSetCursorShape(shape); }

@@ -28,7 +28,6 @@ public:
 
     std::size_t Length() const { return length_; }
     bool Empty() const { return length_ == 0; }
-    bool Full() const { return length_ == kMaxLength; }
 
     // 0-based.
     std::uint8_t operator[](std::size_t index) const { return chars_[index]; }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "pc/Machine.h"
 
 namespace headless {
 
@@ -21,29 +20,18 @@ void HeadlessHost::Present(const pc::Frame& frame) {
 
 void HeadlessHost::SetTone(int hz, pc::Ticks at) { tones_.push_back({at, hz}); }
 
-pc::Ticks HeadlessHost::Service(pc::Machine& machine, pc::Ticks now) {
-    while (next_ < script_.size() && script_[next_].at <= now) {
-        const ScriptEvent& event = script_[next_++];
-        if (event.isBreak)
-            machine.RequestBreak();
-        else
-            machine.PushKey(event.key);
-    }
+pc::Ticks HeadlessHost::Service(pc::KeyboardLine& keyboard, pc::Ticks now) {
+    while (next_ < script_.size() && script_[next_].at <= now) keyboard.Deliver(script_[next_++].event);
     if (next_ < script_.size()) return script_[next_].at;
-    if (machine.WaitingForKey() && !machine.KeyAvailable() && !machine.BreakPending())
-        InputExhausted(machine);
+    if (keyboard.ProgramWaitsForKey())
+        throw ScriptExhausted("the program waits for a key at " + std::to_string(pc::ToMilliseconds(now)) +
+                              " ms of virtual time, and the script has run out");
     const pc::Ticks deadline = lastInputAt_ + kIdleLimit;
     if (now >= deadline)
         throw ScriptExhausted("the program ran on for " +
                               std::to_string(pc::ToMilliseconds(kIdleLimit)) +
                               " ms of virtual time after the script's last key");
     return deadline;
-}
-
-void HeadlessHost::InputExhausted(pc::Machine& machine) {
-    throw ScriptExhausted("the program waits for a key at " +
-                          std::to_string(pc::ToMilliseconds(machine.Now())) +
-                          " ms of virtual time, and the script has run out");
 }
 
 }  // namespace headless

@@ -3,16 +3,15 @@
 #include <stdexcept>
 #include <vector>
 
-#include "pc/BiosKeys.h"
 #include "pc/Host.h"
+#include "pc/KeyboardLine.h"
 
 namespace headless {
 
 // One scripted input: a key, or Ctrl-Break, arriving at a virtual time.
 struct ScriptEvent {
     pc::Ticks at = 0;
-    pc::KeyValue key = 0;
-    bool isBreak = false;
+    pc::KeyEvent event;
 };
 
 struct ToneChange {
@@ -38,8 +37,7 @@ public:
 
     void Present(const pc::Frame& frame) override;
     void SetTone(int hz, pc::Ticks at) override;
-    pc::Ticks Service(pc::Machine& machine, pc::Ticks now) override;
-    void InputExhausted(pc::Machine& machine) override;
+    pc::Ticks Service(pc::KeyboardLine& keyboard, pc::Ticks now) override;
     void Bell() override { ++bells_; }
 
     void KeepFrames(bool keep) { keepFrames_ = keep; }

@@ -4,7 +4,7 @@
 #include <array>
 #include <utility>
 
-#include "screen/Cp437.h"
+#include "pc/Cp437.h"
 
 namespace terminal {
 
@@ -18,7 +18,7 @@ const std::array<Entry, 0xFF - 0x20>& TypedCharacters() {
         std::array<Entry, 0xFF - 0x20> entries{};
         std::size_t next = 0;
         for (int c = 0x20; c <= 0xFF; ++c)
-            if (c != 0x7F) entries[next++] = {Cp437CodePoint(std::uint8_t(c)), std::uint8_t(c)};
+            if (c != 0x7F) entries[next++] = {pc::Cp437CodePoint(std::uint8_t(c)), std::uint8_t(c)};
         std::sort(entries.begin(), entries.end());
         return entries;
     }();

@@ -5,7 +5,8 @@
 #include <vector>
 #include <string_view>
 
-#include "screen/Cp437.h"
+#include "pc/Cp437.h"
+#include "pc/CursorShape.h"
 
 namespace terminal {
 
@@ -33,10 +34,7 @@ std::string CursorPosition(int row, int column) {  // 1-based
 }
 
 // DECSCUSR: a blinking block for a tall cursor, else a blinking underline.
-int CursorStyleOf(std::uint16_t shape) {
-    const int start = (shape >> 8) & 0x1F;
-    return start <= 3 ? 1 : 3;
-}
+int CursorStyleOf(std::uint16_t shape) { return pc::DecodeCursorShape(shape).start <= 3 ? 1 : 3; }
 
 }  // namespace
 
@@ -172,7 +170,7 @@ std::optional<std::string> FrameRenderer::Rewrite(int row, int column, const Scr
     for (int c = column_; c < column; ++c) {
         const Cell& cell = target[row * kColumns + c];
         if (!CanRewrite(cell)) return std::nullopt;
-        glyphs += Cp437Utf8(cell.glyph);
+        glyphs += pc::Cp437Utf8(cell.glyph);
     }
     return glyphs;
 }
@@ -222,7 +220,7 @@ void FrameRenderer::AppendCell(std::string& out, const Cell& cell) {
         if (foreground) penForeground_ = cell.foreground;
         if (background) penBackground_ = cell.background;
     }
-    out += Cp437Utf8(cell.glyph);
+    out += pc::Cp437Utf8(cell.glyph);
     if (++column_ == kColumns && originColumn_ + kColumns >= columns_) column_ = kUnknown;
 }
 

@@ -95,8 +95,8 @@ void KeyDecoder::Expire(Instant now) {
     deadline_.reset();
 }
 
-std::vector<DecodedKey> KeyDecoder::TakeKeys() {
-    std::vector<DecodedKey> keys;
+std::vector<pc::KeyEvent> KeyDecoder::TakeKeys() {
+    std::vector<pc::KeyEvent> keys;
     keys.swap(keys_);
     return keys;
 }

@@ -8,20 +8,14 @@
 #include <vector>
 
 #include "pc/BiosKeys.h"
+#include "pc/KeyboardLine.h"
 
 namespace terminal {
 
 using Clock = std::chrono::steady_clock;
 using Instant = Clock::time_point;
 
-// One key for the PC's keyboard buffer, or Ctrl-C, which the PC takes as Ctrl-Break.
-struct DecodedKey {
-    pc::KeyValue key = 0;
-    bool isBreak = false;
-    friend bool operator==(const DecodedKey&, const DecodedKey&) = default;
-};
-
-// Turns what a terminal sends into BIOS key values. Pure: bytes and the time
+// Turns what a terminal sends into BIOS key values (Ctrl-C into Ctrl-Break). Pure: bytes and the time
 // they arrived go in, keys come out; no I/O, no sleeping.
 //
 // A sequence cut short by the end of the input waits for the rest until the
@@ -46,7 +40,7 @@ public:
     // When Expire has something to do, if ever.
     std::optional<Instant> Deadline() const { return deadline_; }
 
-    std::vector<DecodedKey> TakeKeys();
+    std::vector<pc::KeyEvent> TakeKeys();
 
 private:
     enum class Skipping { Nothing, ControlSequence, String };
@@ -70,7 +64,7 @@ private:
     std::optional<Instant> deadline_;
     Skipping skipping_ = Skipping::Nothing;
     bool inPaste_ = false;
-    std::vector<DecodedKey> keys_;
+    std::vector<pc::KeyEvent> keys_;
 };
 
 }  // namespace terminal

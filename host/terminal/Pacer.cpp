@@ -21,8 +21,4 @@ std::chrono::nanoseconds Pacer::Ahead(pc::Ticks now, Instant wall) {
     return baseWall_ + ToDuration(now - baseTicks_) - wall;
 }
 
-pc::Ticks Pacer::VirtualTimeAt(Instant wall) const {
-    return baseTicks_ + ToTicks(wall - baseWall_);
-}
-
 }  // namespace terminal

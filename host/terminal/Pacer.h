@@ -19,9 +19,6 @@ public:
     // negative when behind.
     std::chrono::nanoseconds Ahead(pc::Ticks now, Instant wall);
 
-    // The virtual time at which the wall clock reads `wall`.
-    pc::Ticks VirtualTimeAt(Instant wall) const;
-
 private:
     bool started_ = false;
     pc::Ticks baseTicks_ = 0;

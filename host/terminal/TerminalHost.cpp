@@ -11,7 +11,6 @@
 #include "host/terminal/KeyDecoder.h"
 #include "host/terminal/Pacer.h"
 #include "host/terminal/TerminalSession.h"
-#include "pc/Machine.h"
 
 namespace terminal {
 
@@ -61,10 +60,7 @@ public:
 
     void Bell() override { Send("\a"); }
 
-    pc::Ticks Service(pc::Machine& machine, pc::Ticks now) override;
-
-    // A terminal always has more to say, or ends as Ctrl-Break does.
-    void InputExhausted(pc::Machine& machine) override { machine.RequestBreak(); }
+    pc::Ticks Service(pc::KeyboardLine& keyboard, pc::Ticks now) override;
 
     void Restore() override { session_.Restore(); }
 
@@ -74,7 +70,7 @@ private:
     }
 
     void ReadInput(const TerminalSession::Wait& wait);
-    void HandleEvents(pc::Machine& machine);
+    void HandleEvents(pc::KeyboardLine& keyboard);
 
     TerminalSession session_;
     KeyDecoder decoder_;
@@ -86,23 +82,18 @@ private:
     bool gone_ = false;  // writes fail: the terminal is no more
 };
 
-pc::Ticks LiveTerminalHost::Service(pc::Machine& machine, pc::Ticks now) {
+pc::Ticks LiveTerminalHost::Service(pc::KeyboardLine& keyboard, pc::Ticks now) {
     std::chrono::nanoseconds sleep = pacer_.Ahead(now, Clock::now());
     if (sleep <= kSleepThreshold) sleep = 0ns;
     if (auto deadline = decoder_.Deadline()) sleep = std::min<std::chrono::nanoseconds>(sleep, *deadline - Clock::now());
     ReadInput(session_.WaitForInput(sleep));
 
-    for (const DecodedKey& key : decoder_.TakeKeys()) {
-        if (key.isBreak)
-            machine.RequestBreak();
-        else
-            machine.PushKey(key.key);
-    }
-    HandleEvents(machine);
-    if ((inputEnded_ || gone_) && !machine.BreakPending()) machine.RequestBreak();
+    for (const pc::KeyEvent& event : decoder_.TakeKeys()) keyboard.Deliver(event);
+    HandleEvents(keyboard);
+    if ((inputEnded_ || gone_) && !keyboard.BreakPending()) keyboard.Deliver(pc::BreakEvent);
 
     if (decoder_.Deadline()) return now + kBusyInterval;
-    return now + (machine.WaitingForKey() ? kIdleInterval : kBusyInterval);
+    return now + (keyboard.ProgramWaitsForKey() ? kIdleInterval : kBusyInterval);
 }
 
 void LiveTerminalHost::ReadInput(const TerminalSession::Wait& wait) {
@@ -117,9 +108,9 @@ void LiveTerminalHost::ReadInput(const TerminalSession::Wait& wait) {
     decoder_.Expire(Clock::now());
 }
 
-void LiveTerminalHost::HandleEvents(pc::Machine& machine) {
+void LiveTerminalHost::HandleEvents(pc::KeyboardLine& keyboard) {
     const TerminalSession::Events events = session_.TakeEvents();
-    if (events.interrupt) machine.RequestBreak();
+    if (events.interrupt) keyboard.Deliver(pc::BreakEvent);
     if (events.hangUp) inputEnded_ = true;
     if (events.resumed) {
         session_.Reenter();

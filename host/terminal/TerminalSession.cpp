@@ -11,6 +11,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "pc/WriteAll.h"
+
 namespace terminal {
 
 namespace {
@@ -19,10 +21,10 @@ namespace {
 
 // The alternate screen, no autowrap (a write to the last cell must not
 // scroll), a clean pen, the cursor hidden until a frame places it.
-constexpr std::string_view kEnter = "\x1b[?1049h\x1b[?7l\x1b[0m\x1b[?25l\x1b[2J";
+constexpr std::string_view kEnterModes = "\x1b[?1049h\x1b[?7l\x1b[0m\x1b[?25l\x1b[2J";
 // Any synchronized update ended, the pen reset, the terminal's own cursor
 // shape and visibility, autowrap, the main screen.
-constexpr std::string_view kLeave = "\x1b[?2026l\x1b[0m\x1b[0 q\x1b[?7h\x1b[?25h\x1b[?1049l";
+constexpr std::string_view kLeaveModes = "\x1b[?2026l\x1b[0m\x1b[0 q\x1b[?7h\x1b[?25h\x1b[?1049l";
 
 termios RawModeOf(termios mode) {
     mode.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
@@ -55,17 +57,8 @@ int gWake[2] = {-1, -1};
 constexpr int kFatalSignals[] = {SIGTERM, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr int kNotedSignals[] = {SIGINT, SIGHUP, SIGWINCH, SIGCONT};
 
-void WriteAll(int fd, std::string_view bytes) {  // async-signal-safe
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return;
-        bytes.remove_prefix(std::size_t(written));
-    }
-}
-
 void GiveBack() {  // async-signal-safe
-    WriteAll(gFd, kLeave);
+    pc::WriteAll(gFd, kLeaveModes);
     ::tcsetattr(gFd, TCSADRAIN, &gSaved);
 }
 
@@ -146,7 +139,7 @@ TerminalSession::~TerminalSession() { Restore(); }
 void TerminalSession::Reenter() {
     const termios raw = RawModeOf(gSaved);
     ::tcsetattr(fd_, TCSADRAIN, &raw);
-    WriteAll(fd_, kEnter);
+    pc::WriteAll(fd_, kEnterModes);
     gActive = 1;
 }
 
@@ -214,14 +207,6 @@ TerminalSession::Events TerminalSession::TakeEvents() {
     return events;
 }
 
-bool TerminalSession::Write(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        bytes.remove_prefix(std::size_t(written));
-    }
-    return true;
-}
+bool TerminalSession::Write(std::string_view bytes) { return pc::WriteAll(fd_, bytes); }
 
 }  // namespace terminal

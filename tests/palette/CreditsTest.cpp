@@ -150,15 +150,16 @@ namespace {
 class InterruptProbe : public headless::HeadlessHost {
    public:
     using HeadlessHost::HeadlessHost;
-    pc::Ticks Service(pc::Machine& machine, pc::Ticks now) override {
-        const bool enabled = machine.InterruptsEnabled();
+    pc::Ticks Service(pc::KeyboardLine& keyboard, pc::Ticks now) override {
+        const bool enabled = machine->InterruptsEnabled();
         if (!enabled && offSince_ < 0) offSince_ = now;
         if (enabled && offSince_ >= 0) {
             offStretches.push_back(now - offSince_);
             offSince_ = -1;
         }
-        return std::min(HeadlessHost::Service(machine, now), now + pc::kTicksPerMicrosecond / 4);
+        return std::min(HeadlessHost::Service(keyboard, now), now + pc::kTicksPerMicrosecond / 4);
     }
+    const pc::Machine* machine = nullptr;  // a host sees no machine; the probe is given it
     std::vector<pc::Ticks> offStretches;
 
    private:
@@ -170,6 +171,7 @@ class InterruptProbe : public headless::HeadlessHost {
 struct ProbedMachine {
     explicit ProbedMachine(std::vector<headless::ScriptEvent> script)
         : host(std::move(script)), machine(host), scope(machine) {
+        host.machine = &machine;
         machine.Advance(0);
         ResetProgramState();
         InitConsole();
@@ -197,7 +199,7 @@ TEST(Credits, APaintKeepsInterruptsOffForLessThanTwoFrames) {
 }
 
 TEST(Credits, TheLoopLeavesInterruptsOnOnlyBetweenPaints) {
-    ProbedMachine probed({{pc::Milliseconds(400), 'x', false}});
+    ProbedMachine probed({headless::ScriptEvent{pc::Milliseconds(400), {'x', false}}});
     const pc::Ticks start = probed.machine.Now();
     ShowCredits();
     const double frames = double(probed.machine.Now() - start) / double(pc::kTicksPerFrame);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "pc/Interrupts.h"
 #include "pc/ProgramHalt.h"
 #include "screen/Console.h"
 #include "tests/support/HeadlessRun.h"
@@ -82,19 +83,4 @@ TEST(CtrlBreak, WhileAReadWaitsAndAtAConsoleWrite) {
         }
         EXPECT_EQ(run.Screen().Text(1, 1, 3), "a^C");
     }
-}
-
-TEST(OutputCheck, AFailedConsoleWriteHaltsWithTheRuntimeErrorReport) {
-    HeadlessRun run;
-    WriteChar('a');
-    run.Machine().ReportOutputError(29);
-    try {
-        WriteText("b");
-        FAIL() << "no halt";
-    } catch (const pc::ProgramHalt& halt) {
-        EXPECT_EQ(halt.ExitStatus(), 29);
-        EXPECT_TRUE(halt.Report().starts_with("Runtime error 029 at ")) << halt.Report();
-        EXPECT_TRUE(halt.Report().ends_with(".\r\n")) << halt.Report();
-    }
-    EXPECT_EQ(run.Screen().Text(1, 1, 2), "a ");
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "pc/Machine.h"
+#include "pc/Ports.h"
 #include "pc/Vga.h"
 #include "tests/support/HeadlessRun.h"
 

@@ -7,11 +7,11 @@
 
 ScriptPart Keys(std::string_view typed) {
     std::vector<headless::ScriptEvent> events;
-    for (char c : typed) events.push_back({0, pc::CharacterKey(std::uint8_t(c)), false});
+    for (char c : typed) events.push_back({0, {pc::CharacterKey(std::uint8_t(c)), false}});
     return ScriptPart(std::move(events));
 }
 
-ScriptPart Break() { return ScriptPart(std::vector<headless::ScriptEvent>{{0, 0, true}}); }
+ScriptPart Break() { return ScriptPart(std::vector<headless::ScriptEvent>{{0, pc::BreakEvent}}); }
 
 ScriptPart At(double milliseconds, ScriptPart part) {
     for (auto& event : part.events) event.at = pc::Ticks(milliseconds * pc::kTicksPerMillisecond);

@@ -13,7 +13,7 @@
 // A piece of a key script: one key, several, or a Ctrl-Break, each at a virtual
 // time. Without a time a key is type-ahead, waiting from the start.
 struct ScriptPart {
-    ScriptPart(pc::KeyValue key) : events{{0, key, false}} {}
+    ScriptPart(pc::KeyValue key) : events{{0, {key, false}}} {}
     explicit ScriptPart(std::vector<headless::ScriptEvent> list) : events(std::move(list)) {}
     std::vector<headless::ScriptEvent> events;
 };

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "host/terminal/FrameRenderer.h"
-#include "screen/Cp437.h"
-#include "tests/host/terminal/ScreenModels.h"
+#include "pc/Cp437.h"
+#include "tools/ScreenModels.h"
 
 using terminal::ColourDepth;
 using terminal::FrameRenderer;
@@ -105,8 +105,8 @@ bool SameColour(const Emulator& emulator, VTermColor actual, pc::Rgb expected, C
             const VTermScreenCell cell = emulator.Cell(originRow + row, originColumn + column);
             const char32_t glyph = emulator.Glyph(originRow + row, originColumn + column);
             std::string problem;
-            if (!invisible && glyph != Cp437CodePoint(character)) problem += " glyph";
-            if (invisible && glyph != U' ' && glyph != U'\u00A0' && glyph != Cp437CodePoint(character))
+            if (!invisible && glyph != pc::Cp437CodePoint(character)) problem += " glyph";
+            if (invisible && glyph != U' ' && glyph != U'\u00A0' && glyph != pc::Cp437CodePoint(character))
                 problem += " glyph";
             if (!blank && !SameColour(emulator, cell.fg, foreground, depth)) problem += " foreground";
             if (character != 0xDB && !SameColour(emulator, cell.bg, background, depth))

@@ -5,17 +5,17 @@
 
 #include "host/terminal/KeyDecoder.h"
 
-using terminal::DecodedKey;
+using pc::KeyEvent;
 using terminal::KeyDecoder;
 using namespace std::chrono_literals;
 
 namespace {
 
-DecodedKey Char(char c) { return {pc::CharacterKey(std::uint8_t(c)), false}; }
-DecodedKey Code(std::uint8_t c) { return {pc::CharacterKey(c), false}; }
-DecodedKey Ext(std::uint8_t scan) { return {pc::ExtendedKey(scan), false}; }
-DecodedKey Key(pc::KeyValue key) { return {key, false}; }
-const DecodedKey kBreak{0, true};
+KeyEvent Char(char c) { return {pc::CharacterKey(std::uint8_t(c)), false}; }
+KeyEvent Code(std::uint8_t c) { return {pc::CharacterKey(c), false}; }
+KeyEvent Ext(std::uint8_t scan) { return {pc::ExtendedKey(scan), false}; }
+KeyEvent Key(pc::KeyValue key) { return {key, false}; }
+const KeyEvent kBreak{0, true};
 
 const terminal::Instant kStart{};
 
@@ -26,12 +26,12 @@ struct Chunk {
 
 // Feeds each chunk at its time, letting the decoder's window run out between
 // chunks as the host does, and once more well after the last.
-std::vector<DecodedKey> Decode(const std::vector<Chunk>& chunks,
+std::vector<KeyEvent> Decode(const std::vector<Chunk>& chunks,
                                std::chrono::milliseconds window = KeyDecoder::kEscapeWindow) {
     KeyDecoder decoder(window);
-    std::vector<DecodedKey> keys;
+    std::vector<KeyEvent> keys;
     auto collect = [&] {
-        for (const DecodedKey& key : decoder.TakeKeys()) keys.push_back(key);
+        for (const KeyEvent& key : decoder.TakeKeys()) keys.push_back(key);
     };
     for (const Chunk& chunk : chunks) {
         decoder.Expire(kStart + chunk.at);
@@ -44,10 +44,10 @@ std::vector<DecodedKey> Decode(const std::vector<Chunk>& chunks,
     return keys;
 }
 
-std::vector<DecodedKey> DecodeWhole(const std::string& bytes) { return Decode({{0ms, bytes}}); }
+std::vector<KeyEvent> DecodeWhole(const std::string& bytes) { return Decode({{0ms, bytes}}); }
 
 // The same bytes one per read, 5 ms apart: well inside the window.
-std::vector<DecodedKey> DecodeBytewise(const std::string& bytes) {
+std::vector<KeyEvent> DecodeBytewise(const std::string& bytes) {
     std::vector<Chunk> chunks;
     for (std::size_t i = 0; i < bytes.size(); ++i)
         chunks.push_back({std::chrono::milliseconds(5 * i), bytes.substr(i, 1)});
@@ -70,7 +70,7 @@ std::string Printable(const std::string& bytes) {
 
 struct Case {
     std::string bytes;
-    std::vector<DecodedKey> keys;
+    std::vector<KeyEvent> keys;
 };
 
 // Every case holds whether the bytes come in one read or one byte per read.
@@ -83,7 +83,7 @@ void ExpectDecoded(const std::vector<Case>& cases) {
 
 }  // namespace
 
-void PrintTo(const DecodedKey& key, std::ostream* out) {
+void PrintTo(const KeyEvent& key, std::ostream* out) {
     if (key.isBreak)
         *out << "Break";
     else
@@ -188,7 +188,7 @@ TEST(KeyDecoder, BracketedPasteIsText) {
 
 TEST(KeyDecoder, LargeReadsLoseNothing) {
     std::string paste, arrows;
-    std::vector<DecodedKey> pasted, arrowKeys;
+    std::vector<KeyEvent> pasted, arrowKeys;
     for (int i = 0; i < 2000; ++i) {
         const char c = char('a' + i % 26);
         paste += c;
@@ -221,7 +221,7 @@ TEST(KeyDecoder, EscapeTiming) {
     struct TimedCase {
         std::vector<Chunk> chunks;
         std::chrono::milliseconds window;
-        std::vector<DecodedKey> keys;
+        std::vector<KeyEvent> keys;
     };
     const TimedCase cases[] = {
         {{{0ms, "\x1b"}, {40ms, "x"}}, 25ms, {Key(pc::key::Escape), Char('x')}},

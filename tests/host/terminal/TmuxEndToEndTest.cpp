@@ -15,7 +15,7 @@
 #include "content/AboutPage.h"
 #include "content/CreditsText.h"
 #include "content/RulesPages.h"
-#include "screen/Cp437.h"
+#include "pc/Cp437.h"
 #include "tests/app/QuestionnaireKeys.h"
 #include "tests/support/ScratchDirectory.h"
 
@@ -109,7 +109,7 @@ std::string PaneScript() {
 // glyphs in UTF-8.
 std::string Shown(const ShortText& text) {
     std::string shown;
-    for (std::uint8_t c : text) shown += Cp437Utf8(c);
+    for (std::uint8_t c : text) shown += pc::Cp437Utf8(c);
     return shown;
 }
 
@@ -127,12 +127,12 @@ void TypeScript(const TmuxPane& pane, const std::vector<ScriptPart>& parts) {
     std::string text;
     for (const ScriptPart& part : parts)
         for (const headless::ScriptEvent& event : part.events) {
-            if (event.key == pc::key::Enter) {
+            if (event.event.key == pc::key::Enter) {
                 pane.Type(text);
                 text.clear();
                 pane.Press("Enter");
             } else {
-                text += char(pc::CharacterOf(event.key));
+                text += char(pc::CharacterOf(event.event.key));
             }
         }
     pane.Type(text);

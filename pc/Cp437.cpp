@@ -1,6 +1,8 @@
-#include "screen/Cp437.h"
+#include "pc/Cp437.h"
 
 #include <array>
+
+namespace pc {
 
 namespace {
 
@@ -81,3 +83,5 @@ std::string_view Cp437Utf8(std::uint8_t character) {
     const Utf8Glyph& glyph = kUtf8[character];
     return {glyph.bytes.data(), glyph.length};
 }
+
+}  // namespace pc

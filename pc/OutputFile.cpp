@@ -1,4 +1,4 @@
-#include "pc/FileOutput.h"
+#include "pc/OutputFile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "pc/ProgramHalt.h"
+#include "pc/WriteAll.h"
 
 namespace pc {
 
@@ -37,14 +38,7 @@ OutputFile::OutputFile(std::string name) : name_(std::move(name)) {
 OutputFile::~OutputFile() { Abandon(); }
 
 void OutputFile::Write(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(descriptor_, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            Fail(errno);
-        }
-        bytes.remove_prefix(std::size_t(written));
-    }
+    if (!WriteAll(descriptor_, bytes)) Fail(errno);
 }
 
 void OutputFile::Close() {

@@ -2,7 +2,10 @@
 
 #include <set>
 
-#include "screen/Cp437.h"
+#include "pc/Cp437.h"
+
+using pc::Cp437CodePoint;
+using pc::Cp437Utf8;
 
 TEST(Cp437, GlyphsInUtf8) {
     struct Case {

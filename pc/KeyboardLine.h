@@ -1,0 +1,29 @@
+#pragma once
+
+#include "pc/BiosKeys.h"
+
+namespace pc {
+
+// One thing a keyboard says to the PC: a key for the BIOS buffer, or
+// Ctrl-Break, which is no key but a flag the program looks at.
+struct KeyEvent {
+    KeyValue key = 0;
+    bool isBreak = false;
+    friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
+};
+
+inline constexpr KeyEvent BreakEvent{0, true};
+
+// The host's side of the keyboard: all a host may do to the PC and know of it.
+class KeyboardLine {
+public:
+    virtual void Deliver(const KeyEvent& event) = 0;
+    // The program is blocked in a key read and nothing it could take is queued.
+    virtual bool ProgramWaitsForKey() const = 0;
+    virtual bool BreakPending() const = 0;
+
+protected:
+    ~KeyboardLine() = default;
+};
+
+}  // namespace pc

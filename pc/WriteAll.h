@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string_view>
+
+namespace pc {
+
+// Writes every byte, going on after short writes and interrupted calls. False
+// on a failure, with errno saying why. Async-signal-safe.
+bool WriteAll(int descriptor, std::string_view bytes);
+
+}  // namespace pc
