@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "host/terminal/Cp437Input.h"
 #include "host/terminal/KeyTables.h"
+#include "pc/KeyboardLayout.h"
 
 namespace terminal {
 
@@ -47,25 +47,17 @@ struct Parameters {
     }
 };
 
-struct Modifiers {
-    bool shift = false, ctrl = false, alt = false;
+using pc::AltScanCodeOf;
+using pc::Modifiers;
+using pc::TypedCp437;
 
-    // xterm's form: 1 + Shift + 2 Alt + 4 Ctrl (+ 8 Meta, taken as Alt).
-    static Modifiers FromParameter(int parameter) {
-        const int bits = parameter > 1 ? parameter - 1 : 0;
-        return {(bits & 1) != 0, (bits & 4) != 0, (bits & 10) != 0};
-    }
-};
-
-// Alt wins over Ctrl, Ctrl over Shift, as on the PC.
-pc::KeyValue KeyWith(EditingKey key, Modifiers modifiers) {
-    const ScanCodes codes = ScanCodesOf(key);
-    const std::uint8_t scan = modifiers.alt    ? codes.alt
-                              : modifiers.ctrl  ? codes.ctrl
-                              : modifiers.shift ? codes.shift
-                                                : codes.plain;
-    return pc::ExtendedKey(scan);
+// xterm's form: 1 + Shift + 2 Alt + 4 Ctrl (+ 8 Meta, taken as Alt).
+Modifiers ModifiersFromParameter(int parameter) {
+    const int bits = parameter > 1 ? parameter - 1 : 0;
+    return {(bits & 1) != 0, (bits & 4) != 0, (bits & 10) != 0};
 }
+
+pc::KeyValue KeyWith(EditingKey key, Modifiers modifiers) { return pc::EditingKeyValue(key, modifiers); }
 
 EditingKey FunctionKey(int index) { return EditingKey(int(EditingKey::F1) + index); }
 
@@ -288,7 +280,7 @@ std::size_t KeyDecoder::DecodeControlSequence(std::string_view in, bool resolveO
             if (final == '~' && p.count > 2) break;  // modifyOtherKeys, never switched on
             const auto numbered = KeyOfNumber(p[0]);
             if (!numbered) break;
-            Modifiers modifiers = Modifiers::FromParameter(final == '~' ? p[1] : 0);
+            Modifiers modifiers = ModifiersFromParameter(final == '~' ? p[1] : 0);
             modifiers.shift |= numbered->shifted || final == '$' || final == '@';
             modifiers.ctrl |= final == '^' || final == '@';
             modifiers.alt |= alt;
@@ -310,7 +302,7 @@ std::size_t KeyDecoder::DecodeControlSequence(std::string_view in, bool resolveO
             // Letters with a first parameter other than 1 are reports (a cursor
             // position report ends in R like F3 does), not keys.
             if (auto key = KeyOfFinalLetter(final); key && p[0] <= 1) {
-                Modifiers modifiers = Modifiers::FromParameter(p[1]);
+                Modifiers modifiers = ModifiersFromParameter(p[1]);
                 modifiers.alt |= alt;
                 Emit(KeyWith(*key, modifiers));
             }
@@ -334,7 +326,7 @@ std::size_t KeyDecoder::DecodeSingleShift(std::string_view in, bool resolveOpen,
         return end;
     }
     const Parameters p = Parameters::Parse(in.substr(2, end - 2));
-    Modifiers modifiers = Modifiers::FromParameter(p[p.count > 0 ? p.count - 1 : 0]);
+    Modifiers modifiers = ModifiersFromParameter(p[p.count > 0 ? p.count - 1 : 0]);
     modifiers.alt |= alt;
     if (final == 'M') {
         Emit(pc::key::Enter);  // the keypad's Enter
