@@ -9,11 +9,12 @@
 
 #include "pc/BiosKeys.h"
 #include "pc/KeyboardLine.h"
+#include "pc/Pacer.h"
 
 namespace terminal {
 
-using Clock = std::chrono::steady_clock;
-using Instant = Clock::time_point;
+using Clock = pc::WallClock;
+using Instant = pc::WallTime;
 
 // Turns what a terminal sends into BIOS key values (Ctrl-C into Ctrl-Break). Pure: bytes and the time
 // they arrived go in, keys come out; no I/O, no sleeping.

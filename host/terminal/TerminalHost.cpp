@@ -9,8 +9,8 @@
 #include "host/terminal/ColourDepth.h"
 #include "host/terminal/FrameRenderer.h"
 #include "host/terminal/KeyDecoder.h"
-#include "host/terminal/Pacer.h"
 #include "host/terminal/TerminalSession.h"
+#include "pc/Pacer.h"
 
 namespace terminal {
 
@@ -75,7 +75,7 @@ private:
     TerminalSession session_;
     KeyDecoder decoder_;
     FrameRenderer renderer_;
-    Pacer pacer_;
+    pc::Pacer pacer_;
     pc::Frame lastFrame_;
     bool haveFrame_ = false;
     bool inputEnded_ = false;

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "host/terminal/Pacer.h"
+#include "pc/Pacer.h"
 
 using namespace std::chrono_literals;
 
 TEST(Pacer, SaysHowFarTheProgramIsAheadAndStartsAfreshAfterAStall) {
-    terminal::Pacer pacer;
-    const terminal::Instant start{};
+    pc::Pacer pacer;
+    const pc::WallTime start{};
     EXPECT_EQ(pacer.Ahead(pc::Milliseconds(500), start), 0ns) << "the first call sets the base";
     EXPECT_EQ(pacer.Ahead(pc::Milliseconds(510), start + 4ms), 6ms);
     EXPECT_EQ(pacer.Ahead(pc::Milliseconds(520), start + 50ms), -30ms) << "behind, within the limit";
@@ -16,8 +16,8 @@ TEST(Pacer, SaysHowFarTheProgramIsAheadAndStartsAfreshAfterAStall) {
 }
 
 TEST(Pacer, TicksAndDurationsConvertExactly) {
-    EXPECT_EQ(terminal::ToDuration(pc::Milliseconds(3)), 3ms);
-    EXPECT_EQ(terminal::ToDuration(pc::kTicksPerFrame), 14'268'060ns);  // 70.087 frames a second
-    EXPECT_EQ(terminal::ToTicks(7ms), pc::Milliseconds(7));
-    EXPECT_EQ(terminal::ToDuration(pc::Milliseconds(3'600'000) * 24), 24h) << "no overflow in a day";
+    EXPECT_EQ(pc::ToDuration(pc::Milliseconds(3)), 3ms);
+    EXPECT_EQ(pc::ToDuration(pc::kTicksPerFrame), 14'268'060ns);  // 70.087 frames a second
+    EXPECT_EQ(pc::ToTicks(7ms), pc::Milliseconds(7));
+    EXPECT_EQ(pc::ToDuration(pc::Milliseconds(3'600'000) * 24), 24h) << "no overflow in a day";
 }
