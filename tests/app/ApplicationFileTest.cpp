@@ -11,6 +11,7 @@
 #include "app/ApplicationForm.h"
 #include "pc/ProgramHalt.h"
 #include "screen/Console.h"
+#include "tests/support/CaseTable.h"
 #include "tests/support/HeadlessRun.h"
 #include "tests/support/ScratchDirectory.h"
 
@@ -117,7 +118,7 @@ TEST(ApplicationFile, NameIsABareNameFromTheFirstEightCharacters) {
         {"Caf\x82 Bar", "Caf\x82_Bar.APP", "Caf\xC3\xA9_Bar.APP"},
         {"\xC4\xB0\xE1\xFE!", "\xC4\xB0\xE1\xFE!.APP", "\xE2\x94\x80\xE2\x96\x91\xC3\x9F\xE2\x96\xA0!.APP"},
     };
-    for (const Case& c : cases) {
+    ForEachCase(cases, [&](const Case& c) {
         SCOPED_TRACE(c.board);
         ScratchDirectory scratch;
         HeadlessRun run;
@@ -128,7 +129,7 @@ TEST(ApplicationFile, NameIsABareNameFromTheFirstEightCharacters) {
         const auto contents = DirectoryContents();
         ASSERT_EQ(contents.size(), 1u);
         EXPECT_EQ(contents.begin()->first, c.hostName);
-    }
+    });
 }
 
 TEST(ApplicationFile, InstructionsNameTheFileAndWaitForOneKey) {

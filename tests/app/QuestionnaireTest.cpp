@@ -7,6 +7,7 @@
 #include "app/Questionnaire.h"
 #include "screen/Console.h"
 #include "tests/app/QuestionnaireKeys.h"
+#include "tests/support/CaseTable.h"
 #include "tests/support/HeadlessRun.h"
 
 namespace {
@@ -97,13 +98,13 @@ TEST(Questionnaire, BoardScreenPutsEveryPromptAndFieldInPlace) {
         {18, "Enter your BBS NUP:", 4, 40, "40"},
         {19, "Enter your BBS Hours of Operation:", 2, 30, "24h"},
     };
-    for (const auto& r : rows) {
+    ForEachCase(rows, [&](const auto& r) {
         if (r.number)
             ExpectNumberQuestion(screen, r.row, r.prompt, r.length, r.answer);
         else
             ExpectTextQuestion(screen, r.row, r.prompt, r.gap, r.length, r.answer);
         EXPECT_EQ(screen.Attribute(r.row, 2), 0x0F) << "the prompt is shaded";
-    }
+    });
     EXPECT_EQ(screen.RowTrimmed(1), "");
     EXPECT_EQ(screen.RowTrimmed(21), "");
     EXPECT_EQ(ApplicationForm.SysopAge, 20);
@@ -146,7 +147,7 @@ TEST(Questionnaire, MailScreenPutsEveryPromptHeadingAndLineInPlace) {
         {10, "Describe your BBS:  (3 Lines)", {"A small board", "", ""}},
         {14, "What can you contribute to SMi? (3 Lines)", {"Files", "", ""}},
     };
-    for (const auto& block : blocks) {
+    ForEachCase(blocks, [&](const auto& block) {
         EXPECT_EQ(screen.RowTrimmed(block.row), std::string(" ") + block.heading);
         for (int line = 0; line < 3; ++line) {
             const int row = block.row + 1 + line;
@@ -155,7 +156,7 @@ TEST(Questionnaire, MailScreenPutsEveryPromptHeadingAndLineInPlace) {
                       " " + text + std::string(79 - text.size(), char(kShade)))
                 << "row " << row;
         }
-    }
+    });
     EXPECT_EQ(screen.RowTrimmed(18), "");
 }
 
@@ -172,7 +173,7 @@ TEST(Questionnaire, TicMarkFollowsEveryKey) {
         {{Keys("y")}, 0xFB, true},
         {{Up}, 'X', false},  // its 0 gives X, its scan code 'H' again X
     };
-    for (const auto& c : cases) {
+    ForEachCase(cases, [&](const auto& c) {
         HeadlessRun run(c.keys);
         EXPECT_EQ(RunUntilScriptEnds(AskTicSupport), !c.answered);
         EXPECT_EQ(run.Screen().Text(5, 2, 33), "Do you support TIC files? [Y/N]  ");
@@ -182,7 +183,7 @@ TEST(Questionnaire, TicMarkFollowsEveryKey) {
         if (c.answered) {
             EXPECT_EQ(ApplicationForm.TicSupport, c.mark == 'X' ? 'N' : 'Y');
         }
-    }
+    });
 }
 
 TEST(Questionnaire, YesNoTakesEitherCaseAndEveryValueAsOneKey) {
@@ -202,8 +203,7 @@ TEST(Questionnaire, YesNoTakesEitherCaseAndEveryValueAsOneKey) {
         {"scan code 'N'", {pc::ExtendedKey(0x4E)}, 'N'},
         {"Alt-F7: scan code 'n'", {pc::ExtendedKey(0x6E)}, 'N'},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+    ForEachCase(cases, [&](const auto& c) {
         HeadlessRun run(c.keys);
         std::uint8_t answer = 0;
         AskYesNo(2, 4, "Have you read the rules? [Y/N] ", answer);
@@ -213,7 +213,7 @@ TEST(Questionnaire, YesNoTakesEitherCaseAndEveryValueAsOneKey) {
                   std::string(" Have you read the rules? [Y/N] ") + char(c.answer));
         EXPECT_EQ(run.Screen().Attribute(4, 33), 0x0F) << "the letter is shaded, a capital";
         EXPECT_EQ(run.Screen().CursorColumn(), 34);
-    }
+    });
 }
 
 TEST(Questionnaire, YesNoEchoesNothingUntilTheAnswerIsYOrN) {
@@ -271,7 +271,7 @@ TEST(Questionnaire, CursorVisibleOnTheFirstTwoScreensAndHiddenOnTheThird) {
         {board, 0x0506, 2, 37},
         {board + mail, 0x2607, 2, 52},
     };
-    for (const auto& c : cases) {
+    ForEachCase(cases, [&](const auto& c) {
         SCOPED_TRACE(c.keys);
         HeadlessRun run(std::vector<ScriptPart>(all.begin(), all.begin() + c.keys));
         EXPECT_TRUE(RunUntilScriptEnds(RunQuestionnaire));
@@ -279,5 +279,5 @@ TEST(Questionnaire, CursorVisibleOnTheFirstTwoScreensAndHiddenOnTheThird) {
         EXPECT_EQ(run.Screen().CursorRow(), c.row);
         EXPECT_EQ(run.Screen().CursorColumn(), c.column);
         EXPECT_EQ(run.Screen().RowTrimmed(19), "") << "the screen before was cleared";
-    }
+    });
 }

@@ -2,6 +2,7 @@
 
 #include "palette/Dac.h"
 #include "tests/palette/PaletteTestSupport.h"
+#include "tests/support/CaseTable.h"
 
 using namespace palette_test;
 
@@ -21,14 +22,14 @@ TEST(Dac, AnEntryReadsBackTheLowSixBitsOfWhatWasWritten) {
         std::uint8_t written, read;
     } cases[] = {{0x00, 0}, {0x2A, 42}, {0x3F, 63}, {0x40, 0}, {0x95, 0x15}, {0xFF, 63}};
     HeadlessRun run;
-    for (const Case& c : cases) {
+    ForEachCase(cases, [&](const Case& c) {
         WriteDacEntry(200, c.written, 0x3F, c.written);
         std::uint8_t red, green, blue;
         ReadDacEntry(200, red, green, blue);
         EXPECT_EQ(red, c.read) << int(c.written);
         EXPECT_EQ(green, 63);
         EXPECT_EQ(blue, c.read);
-    }
+    });
 }
 
 TEST(Dac, SavePaletteCopiesAllEntriesWithoutWaitingOrChangingThem) {

@@ -8,6 +8,7 @@
 #include "palette/Fades.h"
 #include "screen/Console.h"
 #include "tests/palette/PaletteTestSupport.h"
+#include "tests/support/CaseTable.h"
 
 using namespace palette_test;
 
@@ -62,8 +63,7 @@ TEST(Fades, EndStateAndDurationWhateverThePaletteHolds) {
         {"in never lowers a component", AroundSaved, FadeIn,
          [] { return Larger(AroundSaved(), DistinctPalette()); }, 128},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    ForEachCase(cases, [&](const Case& c) {
         HeadlessRun run;
         LoadDac(DistinctPalette());
         SavePalette();
@@ -79,7 +79,7 @@ TEST(Fades, EndStateAndDurationWhateverThePaletteHolds) {
         if (c.fade == FadeIn) {
             EXPECT_GE(run.NowMs() - pc::ToMilliseconds(start), 64 * 25);
         }
-    }
+    });
 }
 
 TEST(Fades, FadeOutDarkensOneStepPerFrame) {

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "pc/Cp437.h"
+#include "tests/support/CaseTable.h"
 
 using pc::Cp437CodePoint;
 using pc::Cp437Utf8;
@@ -16,7 +17,7 @@ TEST(Cp437, GlyphsInUtf8) {
         {0x7F, "\u2302"},      {0x82, "\u00E9"}, {0x9E, "\u20A7"}, {0xB0, "\u2591"},
         {0xC4, "\u2500"},      {0xE1, "\u00DF"}, {0xFE, "\u25A0"}, {0xFF, "\u00A0"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Cp437Utf8(c.character), c.utf8) << int(c.character);
+    ForEachCase(cases, [](const Case& c) { EXPECT_EQ(Cp437Utf8(c.character), c.utf8) << int(c.character); });
 }
 
 TEST(Cp437, EveryCodeHasAGlyphOfItsOwn) {

@@ -3,6 +3,7 @@
 #include "pc/Machine.h"
 #include "pc/Ports.h"
 #include "pc/Vga.h"
+#include "tests/support/CaseTable.h"
 #include "tests/support/HeadlessRun.h"
 
 namespace {
@@ -29,11 +30,11 @@ TEST(Vga, StatusRegisterAcrossAFrame) {
         {399, 79, 0x00}, {399, 99, 0x01}, {400, 0, 0x01}, {411, 99, 0x01},
         {412, 0, 0x09}, {413, 99, 0x09}, {414, 0, 0x01}, {448, 99, 0x01},
     };
-    for (const Case& c : cases) {
+    ForEachCase(cases, [&](const Case& c) {
         EXPECT_EQ(pc::Vga::StatusAt(At(c.line, c.character)), c.status)
             << "line " << c.line << " character " << c.character;
         EXPECT_EQ(pc::Vga::StatusAt(pc::kTicksPerFrame * 7 + At(c.line, c.character)), c.status);
-    }
+    });
 }
 
 TEST(Vga, WaitingForRetraceStartReturnsAtFrameStartsOneFrameApart) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "screen/Console.h"
+#include "tests/support/CaseTable.h"
 #include "tests/support/HeadlessRun.h"
 
 TEST(Console, WritesWrapPastColumn80AndScrollPastRow25) {
@@ -73,11 +74,11 @@ TEST(Console, ColourRules) {
     } cases[] = {
         {15, 0, 0x0F}, {3, 3, 0x33}, {16 + 4, 1, 0x94}, {31, 9, 0x9F}, {11, 7, 0x7B}, {255, 0, 0x8F},
     };
-    for (const Case& c : cases) {
+    ForEachCase(cases, [&](const Case& c) {
         SetTextColour(c.foreground);
         SetTextBackground(c.background);
         EXPECT_EQ(CurrentAttribute(), c.attribute) << int(c.foreground) << " on " << int(c.background);
-    }
+    });
     SetTextColour(0x94);
     SetTextColour(2);
     EXPECT_EQ(CurrentAttribute() & 0x80, 0) << "a colour below 16 clears blink";

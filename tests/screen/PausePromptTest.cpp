@@ -6,6 +6,7 @@
 #include "screen/Console.h"
 #include "screen/PausePrompt.h"
 #include "screen/ShadedText.h"
+#include "tests/support/CaseTable.h"
 #include "tests/support/HeadlessRun.h"
 
 namespace {
@@ -110,7 +111,7 @@ TEST(PausePrompt, PausesFallBetweenTheWritesOfAStep) {
     };
     HeadlessRun run({At(3600 + 890, Keys("k"))});
     ShowPausePrompt(31, 24);
-    for (const Case& c : cases) {
+    ForEachCase(cases, [&](const Case& c) {
         std::vector<std::string> shown;
         for (const pc::Frame& frame : run.Frames()) {
             if (frame.time < pc::Milliseconds(75 * c.firstPause)) continue;
@@ -119,5 +120,5 @@ TEST(PausePrompt, PausesFallBetweenTheWritesOfAStep) {
             if (shown.empty() || shown.back() != windows) shown.push_back(windows);
         }
         EXPECT_EQ(shown, c.shown) << "pauses from " << c.firstPause;
-    }
+    });
 }

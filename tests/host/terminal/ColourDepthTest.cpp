@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "host/terminal/ColourDepth.h"
+#include "tests/support/CaseTable.h"
 
 using terminal::ColourDepth;
 
@@ -17,9 +18,10 @@ TEST(ColourDepth, OverrideFirstThenColorTerm) {
         {"", "24bit", ColourDepth::TrueColour},          {"256", "truecolor", ColourDepth::Palette256},
         {"truecolor", nullptr, ColourDepth::TrueColour},
     };
-    for (const Case& c : cases)
+    ForEachCase(cases, [](const Case& c) {
         EXPECT_EQ(terminal::ChooseColourDepth(c.override, c.colorTerm), c.depth)
             << (c.override ? c.override : "-") << " " << (c.colorTerm ? c.colorTerm : "-");
+    });
     EXPECT_THROW(terminal::ChooseColourDepth("16", nullptr), std::invalid_argument);
 }
 
@@ -34,8 +36,9 @@ TEST(ColourDepth, NearestOfThe256) {
         {{85, 85, 85}, 240},    {{170, 170, 170}, 248}, {{85, 255, 255}, 87},  {{255, 85, 85}, 203},
         {{128, 128, 128}, 244}, {{60, 0, 0}, 52},       {{8, 8, 8}, 232},
     };
-    for (const Case& c : cases)
+    ForEachCase(cases, [](const Case& c) {
         EXPECT_EQ(terminal::EncodeColour(c.rgb, ColourDepth::Palette256), c.index)
             << int(c.rgb.red) << "," << int(c.rgb.green) << "," << int(c.rgb.blue);
+    });
     EXPECT_EQ(terminal::EncodeColour({1, 2, 3}, ColourDepth::TrueColour), 0x010203u);
 }
