@@ -84,6 +84,7 @@ private:
     void HandleBeamEvent();
     void ServiceHost();
     void BeginFrameIfNeeded();
+    void RecordColourChange(std::uint8_t dacEntry);
 
     Host& host_;
     Ticks now_ = 0;
