@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace pixels {
+
+struct CursorLines {
+    int first = 0, last = 0;  // scan lines of the cell, 0 at the top, both drawn
+    friend bool operator==(const CursorLines&, const CursorLines&) = default;
+};
+
+// The scan lines a VGA draws for a BIOS cursor shape word (start line in the
+// high byte, end line in the low), or none for a hidden cursor.
+std::optional<CursorLines> CursorScanLines(std::uint16_t shape);
+
+}  // namespace pixels
