@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "host/terminal/ConsolePalette.h"
+
 namespace terminal {
 
 namespace {
@@ -28,20 +30,15 @@ constexpr auto kNearestLevel = [] {
     return table;
 }();
 
-// Weighted by how the eye sees red, green and blue ("redmean").
-int Distance(int r1, int g1, int b1, int r2, int g2, int b2) {
-    const int mean = (r1 + r2) / 2;
-    const int dr = r1 - r2, dg = g1 - g2, db = b1 - b2;
-    return (((512 + mean) * dr * dr) >> 8) + 4 * dg * dg + (((767 - mean) * db * db) >> 8);
-}
+pc::Rgb Grey(int level) { return {std::uint8_t(level), std::uint8_t(level), std::uint8_t(level)}; }
 
 std::uint8_t Nearest256(pc::Rgb rgb) {
-    const int r = rgb.red, g = rgb.green, b = rgb.blue;
-    const int ri = kNearestLevel[r], gi = kNearestLevel[g], bi = kNearestLevel[b];
-    const int cubeDistance = Distance(r, g, b, kCubeLevels[ri], kCubeLevels[gi], kCubeLevels[bi]);
-    const int grey = std::clamp(((r + g + b) / 3 - 3) / 10, 0, kGreys - 1);
-    const int level = 8 + 10 * grey;
-    if (Distance(r, g, b, level, level, level) < cubeDistance) return std::uint8_t(kGreyStart + grey);
+    const int ri = kNearestLevel[rgb.red], gi = kNearestLevel[rgb.green], bi = kNearestLevel[rgb.blue];
+    const pc::Rgb cube{std::uint8_t(kCubeLevels[ri]), std::uint8_t(kCubeLevels[gi]),
+                       std::uint8_t(kCubeLevels[bi])};
+    const int grey = std::clamp(((rgb.red + rgb.green + rgb.blue) / 3 - 3) / 10, 0, kGreys - 1);
+    if (ColourDistance(rgb, Grey(8 + 10 * grey)) < ColourDistance(rgb, cube))
+        return std::uint8_t(kGreyStart + grey);
     return std::uint8_t(kCubeStart + 36 * ri + 6 * gi + bi);
 }
 
@@ -57,26 +54,46 @@ void AppendNumber(std::string& out, unsigned value) {
 
 }  // namespace
 
-ColourDepth ChooseColourDepth(const char* override, const char* colorTerm) {
+int ColourDistance(pc::Rgb a, pc::Rgb b) {
+    const int mean = (a.red + b.red) / 2;
+    const int dr = a.red - b.red, dg = a.green - b.green, db = a.blue - b.blue;
+    return (((512 + mean) * dr * dr) >> 8) + 4 * dg * dg + (((767 - mean) * db * db) >> 8);
+}
+
+ColourDepth ChooseColourDepth(const char* override, const char* colorTerm, const char* term) {
     if (override && *override) {
         const std::string_view value = override;
         if (value == "truecolor") return ColourDepth::TrueColour;
         if (value == "256") return ColourDepth::Palette256;
-        throw std::invalid_argument("SMIAPP_COLOR must be truecolor or 256, not \"" +
+        if (value == "linux") return ColourDepth::LinuxConsole;
+        throw std::invalid_argument("SMIAPP_COLOR must be truecolor, 256 or linux, not \"" +
                                     std::string(value) + "\"");
     }
-    const std::string_view term = colorTerm ? colorTerm : "";
-    return term == "truecolor" || term == "24bit" ? ColourDepth::TrueColour
-                                                  : ColourDepth::Palette256;
+    // The console's terminfo entries are all named linux, linux-16color, linux-c, ...
+    if (term && std::string_view(term).starts_with("linux")) return ColourDepth::LinuxConsole;
+    const std::string_view colours = colorTerm ? colorTerm : "";
+    return colours == "truecolor" || colours == "24bit" ? ColourDepth::TrueColour
+                                                        : ColourDepth::Palette256;
 }
 
 TerminalColour EncodeColour(pc::Rgb rgb, ColourDepth depth) {
-    if (depth == ColourDepth::Palette256) return Nearest256(rgb);
+    switch (depth) {
+    case ColourDepth::Palette256:
+        return Nearest256(rgb);
+    case ColourDepth::LinuxConsole:
+        return NearestConsoleColour(rgb, DefaultConsolePalette(), kConsoleColours);
+    case ColourDepth::TrueColour:
+        break;
+    }
     return TerminalColour(rgb.red) << 16 | TerminalColour(rgb.green) << 8 | rgb.blue;
 }
 
 void AppendColourParameters(std::string& out, ColourDepth depth, bool background,
-                            TerminalColour colour) {
+                            TerminalColour colour, TerminalColour from) {
+    if (depth == ColourDepth::LinuxConsole) {
+        AppendConsoleColourParameters(out, background, colour, from);
+        return;
+    }
     out += background ? "48;" : "38;";
     if (depth == ColourDepth::Palette256) {
         out += "5;";

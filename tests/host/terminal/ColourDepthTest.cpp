@@ -7,22 +7,36 @@
 
 using terminal::ColourDepth;
 
-TEST(ColourDepth, OverrideFirstThenColorTerm) {
+TEST(ColourDepth, OverrideFirstThenTermThenColorTerm) {
     struct Case {
         const char* override;
         const char* colorTerm;
+        const char* term;
         ColourDepth depth;
     } cases[] = {
-        {nullptr, "truecolor", ColourDepth::TrueColour}, {nullptr, "24bit", ColourDepth::TrueColour},
-        {nullptr, nullptr, ColourDepth::Palette256},     {nullptr, "yes", ColourDepth::Palette256},
-        {"", "24bit", ColourDepth::TrueColour},          {"256", "truecolor", ColourDepth::Palette256},
-        {"truecolor", nullptr, ColourDepth::TrueColour},
+        {nullptr, "truecolor", nullptr, ColourDepth::TrueColour},
+        {nullptr, "24bit", nullptr, ColourDepth::TrueColour},
+        {nullptr, nullptr, nullptr, ColourDepth::Palette256},
+        {nullptr, "yes", nullptr, ColourDepth::Palette256},
+        {"", "24bit", nullptr, ColourDepth::TrueColour},
+        {"256", "truecolor", nullptr, ColourDepth::Palette256},
+        {"truecolor", nullptr, nullptr, ColourDepth::TrueColour},
+        // The Linux console, by its TERM or by name.
+        {nullptr, nullptr, "linux", ColourDepth::LinuxConsole},
+        {nullptr, "truecolor", "linux", ColourDepth::LinuxConsole},
+        {nullptr, nullptr, "linux-16color", ColourDepth::LinuxConsole},
+        {"linux", "truecolor", "xterm-256color", ColourDepth::LinuxConsole},
+        {"256", nullptr, "linux", ColourDepth::Palette256},
+        {nullptr, "truecolor", "xterm-256color", ColourDepth::TrueColour},
+        {nullptr, nullptr, "xterm-linux", ColourDepth::Palette256},
     };
     ForEachCase(cases, [](const Case& c) {
-        EXPECT_EQ(terminal::ChooseColourDepth(c.override, c.colorTerm), c.depth)
-            << (c.override ? c.override : "-") << " " << (c.colorTerm ? c.colorTerm : "-");
+        EXPECT_EQ(terminal::ChooseColourDepth(c.override, c.colorTerm, c.term), c.depth)
+            << (c.override ? c.override : "-") << " " << (c.colorTerm ? c.colorTerm : "-") << " "
+            << (c.term ? c.term : "-");
     });
     EXPECT_THROW(terminal::ChooseColourDepth("16", nullptr), std::invalid_argument);
+    EXPECT_THROW(terminal::ChooseColourDepth("Linux", nullptr, "linux"), std::invalid_argument);
 }
 
 // The 16 text colours land on their exact cube or grey entries; a fade's
@@ -41,4 +55,20 @@ TEST(ColourDepth, NearestOfThe256) {
             << int(c.rgb.red) << "," << int(c.rgb.green) << "," << int(c.rgb.blue);
     });
     EXPECT_EQ(terminal::EncodeColour({1, 2, 3}, ColourDepth::TrueColour), 0x010203u);
+}
+
+// On the Linux console a colour alone is drawn in the nearest of the
+// console's own 16, by its numbers: blue is 4, brown 3, light blue 12.
+TEST(ColourDepth, NearestOfTheLinuxConsoles16) {
+    struct Case {
+        pc::Rgb rgb;
+        terminal::TerminalColour colour;
+    } cases[] = {
+        {{0, 0, 170}, 4},  {{0, 0, 150}, 4},    {{170, 85, 0}, 3},     {{160, 0, 0}, 1},
+        {{90, 90, 90}, 8}, {{85, 85, 255}, 12}, {{250, 250, 250}, 15}, {{10, 0, 5}, 0},
+    };
+    ForEachCase(cases, [](const Case& c) {
+        EXPECT_EQ(terminal::EncodeColour(c.rgb, ColourDepth::LinuxConsole), c.colour)
+            << int(c.rgb.red) << "," << int(c.rgb.green) << "," << int(c.rgb.blue);
+    });
 }
