@@ -58,25 +58,36 @@ void FrameRenderer::Invalidate() {
     terminalCursorShown_ = true;
 }
 
-FrameRenderer::Screen FrameRenderer::Normalise(const pc::Frame& frame) const {
+TerminalRowColours FrameRenderer::ColoursOfRow(const std::array<pc::Rgb, 16>& row,
+                                               const ConsolePalette* palette) const {
+    if (palette) return ConsoleColoursOfRow(row, *palette);
+    TerminalRowColours colours;
+    for (int c = 0; c < 16; ++c) colours.foreground[c] = EncodeColour(row[c], depth_);
+    std::copy_n(colours.foreground.begin(), colours.background.size(), colours.background.begin());
+    return colours;
+}
+
+// `palette` is the Linux console's for this frame, null at the other depths.
+FrameRenderer::Screen FrameRenderer::Normalise(const pc::Frame& frame, const ConsolePalette* palette) const {
     Screen screen;
+    const bool paletteAsShown = !palette || palette_ == *palette;
     const bool blinkHidden = (frame.number / kBlinkFrames) % 2 == 1;
     const bool blinkAsShown = blinkHidden == ((lastRendered_.number / kBlinkFrames) % 2 == 1);
     for (int row = 0; row < kRows; ++row) {
         const auto rowText = [row](const pc::Frame& f) { return f.text.begin() + row * kColumns * 2; };
-        if (known_ && blinkAsShown && frame.rowColours[row] == lastRendered_.rowColours[row] &&
+        if (known_ && blinkAsShown && paletteAsShown &&
+            frame.rowColours[row] == lastRendered_.rowColours[row] &&
             std::equal(rowText(frame), rowText(frame) + kColumns * 2, rowText(lastRendered_))) {
             std::copy_n(shown_.begin() + row * kColumns, kColumns, screen.begin() + row * kColumns);
             continue;  // a row as it stands on the terminal
         }
-        std::array<TerminalColour, 16> colours;
-        for (int c = 0; c < 16; ++c) colours[c] = EncodeColour(frame.rowColours[row][c], depth_);
+        const TerminalRowColours colours = ColoursOfRow(frame.rowColours[row], palette);
         for (int column = 0; column < kColumns; ++column) {
             const int index = row * kColumns + column;
             const std::uint8_t character = frame.text[index * 2];
             const std::uint8_t attribute = frame.text[index * 2 + 1];
-            Cell cell{character == 0 ? std::uint8_t(' ') : character, colours[attribute & 0x0F],
-                      colours[(attribute >> 4) & 0x07]};
+            Cell cell{character == 0 ? std::uint8_t(' ') : character, colours.foreground[attribute & 0x0F],
+                      colours.background[(attribute >> 4) & 0x07]};
             if ((attribute & 0x80) && blinkHidden) cell.foreground = cell.background;
             // What does not show need not be sent: the glyph of a cell drawn in
             // its own background, the pen of a blank, the paper of a full block.
@@ -102,14 +113,21 @@ std::string FrameRenderer::Render(const pc::Frame& frame) {
     if (TooSmall()) return RenderTooSmall();
     if (SameAsLastRendered(frame)) return {};
 
-    const Screen target = Normalise(frame);
+    if (!known_) palette_.reset();
+    std::optional<ConsolePalette> palette;
+    std::string paletteChanges;
+    if (depth_ == ColourDepth::LinuxConsole) {
+        palette = ConsolePaletteOf(frame);
+        AppendPaletteChanges(paletteChanges, palette_, *palette);
+    }
+    const Screen target = Normalise(frame, palette ? &*palette : nullptr);
     lastRendered_ = frame;
     const CursorLook cursor{frame.cursorVisible, frame.cursorColumn, frame.cursorRow,
                             CursorStyleOf(frame.cursorShape)};
     bool anyCellChanged = !known_;
     for (int i = 0; i < kColumns * kRows && !anyCellChanged; ++i)
         anyCellChanged = target[i] != shown_[i];
-    if (!anyCellChanged && cursor == cursor_) return {};
+    if (!anyCellChanged && cursor == cursor_ && paletteChanges.empty()) return {};
 
     std::string out(kBeginSynchronized);
     if (!known_) {
@@ -117,6 +135,8 @@ std::string FrameRenderer::Render(const pc::Frame& frame) {
         row_ = column_ = kUnknown;
         penForeground_ = penBackground_ = kAnyColour;
     }
+    out += paletteChanges;
+    palette_ = palette;
     if (anyCellChanged && terminalCursorShown_) {
         out += kHideCursor;
         terminalCursorShown_ = false;
@@ -153,7 +173,10 @@ std::string FrameRenderer::RenderTooSmall() {
     std::string message = "Please make the terminal at least 80x25 (it is " +
                           std::to_string(columns_) + "x" + std::to_string(rows_) + ").";
     message.resize(std::min<std::size_t>(message.size(), std::max(columns_, 0)));
-    std::string out(kResetAndClear);
+    // The message is drawn in the terminal's own colours, which a palette
+    // faded to black would hide.
+    std::string out(ColourRestoreFor(depth_));
+    out += kResetAndClear;
     out += "\x1b[H";
     if (terminalCursorShown_) out += kHideCursor;
     terminalCursorShown_ = false;
@@ -216,9 +239,9 @@ void FrameRenderer::AppendCell(std::string& out, const Cell& cell) {
     const bool background = cell.background != kAnyColour && cell.background != penBackground_;
     if (foreground || background) {
         out += "\x1b[";
-        if (foreground) AppendColourParameters(out, depth_, false, cell.foreground);
+        if (foreground) AppendColourParameters(out, depth_, false, cell.foreground, penForeground_);
         if (foreground && background) out += ';';
-        if (background) AppendColourParameters(out, depth_, true, cell.background);
+        if (background) AppendColourParameters(out, depth_, true, cell.background, penBackground_);
         out += 'm';
         if (foreground) penForeground_ = cell.foreground;
         if (background) penBackground_ = cell.background;

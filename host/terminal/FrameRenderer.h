@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/terminal/ColourDepth.h"
+#include "host/terminal/ConsolePalette.h"
 #include "pc/Frame.h"
 
 namespace terminal {
@@ -13,7 +14,9 @@ namespace terminal {
 // Turns frames into terminal output: only the cells that look different from
 // what the terminal shows, each pen side only when it changes, the cheapest
 // cursor moves, the whole frame wrapped in synchronized-output marks. It knows
-// cells and colours, nothing of the program that made them.
+// cells and colours, nothing of the program that made them. On the Linux
+// console the frame's colours go into the console's palette, so that a fade
+// changes the palette and not the cells.
 class FrameRenderer {
 public:
     static constexpr int kBlinkFrames = 16;  // the VGA's character blink: 16 frames on, 16 off
@@ -52,7 +55,8 @@ private:
     };
 
     bool SameAsLastRendered(const pc::Frame& frame) const;
-    Screen Normalise(const pc::Frame& frame) const;
+    Screen Normalise(const pc::Frame& frame, const ConsolePalette* palette) const;
+    TerminalRowColours ColoursOfRow(const std::array<pc::Rgb, 16>& row, const ConsolePalette* palette) const;
     std::string RenderTooSmall();
     void AppendMove(std::string& out, int row, int column, const Screen& target);
     bool CanRewrite(const Cell& cell) const;
@@ -72,6 +76,7 @@ private:
     bool cursorStyleKnown_ = false;
     int cursorStyle_ = 0;
     bool terminalCursorShown_ = true;
+    std::optional<ConsolePalette> palette_;  // the Linux console's, when `known_`
 
     // The terminal's cursor and pen, in screen coordinates, or kUnknown.
     int row_ = kUnknown, column_ = kUnknown;

@@ -2,21 +2,39 @@
 
 #include <vterm.h>
 
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "host/terminal/ConsolePalette.h"
 #include "host/terminal/FrameRenderer.h"
 #include "pc/Cp437.h"
+#include "pc/Vga.h"
+#include "tests/support/CaseTable.h"
 #include "tools/ScreenModels.h"
 
 using terminal::ColourDepth;
 using terminal::FrameRenderer;
+using terminal::TerminalColour;
 using namespace screen_models;
 
 namespace {
 
+constexpr std::string_view kBeginSynchronized = "\x1b[?2026h", kEndSynchronized = "\x1b[?2026l";
+constexpr std::string_view kResetAndClear = "\x1b[0m\x1b[2J";
+
+// The Linux console's colour numbers hold these VGA text colours: its order is
+// black, red, green, brown, blue, magenta, cyan, white, then the bright ones.
+constexpr int kVgaColourOfConsoleColour[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+
+int HexValue(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
+
 // A real terminal emulator that the renderer's bytes are fed to; its cells are
-// then read back and compared with the frame.
+// then read back and compared with the frame. libvterm has no Linux console
+// palette, so the emulator keeps one itself, set by ESC ] P n rrggbb and reset
+// by ESC ] R as the console does, and has libvterm draw its 16 colours in it;
+// a bold foreground is drawn bright there, as on the console.
 class Emulator {
 public:
     Emulator(int columns, int rows) : vterm_(vterm_new(rows, columns)) {
@@ -25,12 +43,24 @@ public:
         callbacks_.settermprop = &Emulator::OnTermProp;
         vterm_screen_set_callbacks(screen_, &callbacks_, this);
         vterm_screen_reset(screen_, 1);
+        vterm_state_set_bold_highbright(vterm_obtain_state(vterm_), 1);
+        ResetPalette();
     }
     ~Emulator() { vterm_free(vterm_); }
     Emulator(const Emulator&) = delete;
     Emulator& operator=(const Emulator&) = delete;
 
-    void Feed(const std::string& bytes) { vterm_input_write(vterm_, bytes.data(), bytes.size()); }
+    void Feed(const std::string& bytes) {
+        if (palettes_) SetConsolePalette(bytes);
+        vterm_input_write(vterm_, bytes.data(), bytes.size());
+    }
+    // As a terminal that takes TERM=linux but has no such palette.
+    void IgnorePaletteSequences() { palettes_ = false; }
+    pc::Rgb PaletteEntry(int entry) const {
+        VTermColor colour;
+        vterm_state_get_palette_color(vterm_obtain_state(vterm_), entry, &colour);
+        return {colour.rgb.red, colour.rgb.green, colour.rgb.blue};
+    }
     void Resize(int columns, int rows) { vterm_set_size(vterm_, rows, columns); }
 
     VTermScreenCell Cell(int row, int column) const {
@@ -61,6 +91,32 @@ public:
     int cursorShape = 0;
 
 private:
+    void SetPaletteEntry(int entry, pc::Rgb rgb) {
+        VTermColor colour;
+        vterm_color_rgb(&colour, rgb.red, rgb.green, rgb.blue);
+        vterm_state_set_palette_color(vterm_obtain_state(vterm_), entry, &colour);
+    }
+    void ResetPalette() {
+        const pc::DacTable dac = pc::DefaultTextModeDac();
+        for (int entry = 0; entry < 16; ++entry) {
+            const int dacEntry = pc::Vga::DacIndexOfTextColour(kVgaColourOfConsoleColour[entry]);
+            SetPaletteEntry(entry, pc::ToRgb(dac[dacEntry]));
+        }
+    }
+    // Cells keep their colour numbers, so the order of palette changes and cell
+    // writes within one feed does not change what the screen shows after it.
+    void SetConsolePalette(const std::string& bytes) {
+        for (std::size_t at = bytes.find("\x1b]"); at != std::string::npos; at = bytes.find("\x1b]", at + 1)) {
+            if (bytes.compare(at + 2, 1, "R") == 0) ResetPalette();
+            if (bytes.compare(at + 2, 1, "P") != 0 || at + 10 > bytes.size()) continue;
+            const char* hex = bytes.data() + at + 3;
+            auto component = [hex](int i) {
+                return std::uint8_t(HexValue(hex[i]) * 16 + HexValue(hex[i + 1]));
+            };
+            SetPaletteEntry(HexValue(hex[0]), {component(1), component(3), component(5)});
+        }
+    }
+
     static int OnTermProp(VTermProp prop, VTermValue* value, void* user) {
         auto* self = static_cast<Emulator*>(user);
         if (prop == VTERM_PROP_CURSORVISIBLE) self->cursorVisible = value->boolean;
@@ -72,17 +128,78 @@ private:
     VTerm* vterm_;
     VTermScreen* screen_;
     VTermScreenCallbacks callbacks_{};
+    bool palettes_ = true;
 };
 
-bool SameColour(const Emulator& emulator, VTermColor actual, pc::Rgb expected, ColourDepth depth) {
-    if (depth == ColourDepth::Palette256)
-        return VTERM_COLOR_IS_INDEXED(&actual) &&
-               actual.indexed.idx == terminal::EncodeColour(expected, depth);
-    if (!VTERM_COLOR_IS_RGB(&actual)) return false;
-    const VTermColor rgb = emulator.ToRgb(actual);
-    return rgb.rgb.red == expected.red && rgb.rgb.green == expected.green &&
-           rgb.rgb.blue == expected.blue;
+const char* NameOf(ColourDepth depth) {
+    switch (depth) {
+    case ColourDepth::TrueColour:
+        return "24-bit";
+    case ColourDepth::Palette256:
+        return "256";
+    case ColourDepth::LinuxConsole:
+        return "Linux console";
+    }
+    return "?";
 }
+
+// One side of a cell as the renderer is to draw it: the colour the frame
+// gives it, and what the terminal is told (the RGB, an index of the 256, or a
+// Linux console colour).
+struct Side {
+    pc::Rgb rgb;
+    TerminalColour code;
+};
+
+// How one frame is to look on a terminal of one depth. On the Linux console
+// the palette holds the frame's colours where all rows agree on them; a row
+// that has its own (raster bars) is drawn in the palette's colours.
+class Expectation {
+public:
+    Expectation(const pc::Frame& frame, ColourDepth depth) : frame_(frame), depth_(depth) {
+        if (depth == ColourDepth::LinuxConsole) palette_ = terminal::ConsolePaletteOf(frame);
+    }
+
+    void StartRow(int row) {
+        const auto& colours = frame_.rowColours[row];
+        rowInPalette_ = palette_.has_value();
+        if (palette_) {
+            codes_ = terminal::ConsoleColoursOfRow(colours, *palette_);
+            for (int c = 0; c < 16; ++c)
+                rowInPalette_ = rowInPalette_ && (*palette_)[terminal::ConsoleColourOf(c)] == colours[c];
+            return;
+        }
+        for (int c = 0; c < 16; ++c) codes_.foreground[c] = terminal::EncodeColour(colours[c], depth_);
+        for (int c = 0; c < 8; ++c) codes_.background[c] = codes_.foreground[c];
+    }
+    Side Foreground(int row, int colour) const {
+        return {frame_.rowColours[row][colour], codes_.foreground[colour]};
+    }
+    Side Background(int row, int colour) const {
+        return {frame_.rowColours[row][colour], codes_.background[colour]};
+    }
+
+    bool Matches(const Emulator& emulator, VTermColor actual, const Side& side) const {
+        if (depth_ == ColourDepth::TrueColour)
+            return VTERM_COLOR_IS_RGB(&actual) && SameRgb(emulator.ToRgb(actual), side.rgb);
+        if (!VTERM_COLOR_IS_INDEXED(&actual) || actual.indexed.idx != side.code) return false;
+        if (!palette_) return true;
+        // Exact where the palette holds the row's colours, else the palette's entry.
+        return SameRgb(emulator.ToRgb(actual), rowInPalette_ ? side.rgb : (*palette_)[side.code]);
+    }
+
+private:
+    static bool SameRgb(VTermColor shown, pc::Rgb expected) {
+        return shown.rgb.red == expected.red && shown.rgb.green == expected.green &&
+               shown.rgb.blue == expected.blue;
+    }
+
+    const pc::Frame& frame_;
+    ColourDepth depth_;
+    std::optional<terminal::ConsolePalette> palette_;
+    terminal::TerminalRowColours codes_;
+    bool rowInPalette_ = false;
+};
 
 // Compares every cell that shows: the glyph, the foreground unless the cell is
 // blank, the background unless it is a full block. A cell drawn in its own
@@ -92,15 +209,16 @@ bool SameColour(const Emulator& emulator, VTermColor actual, pc::Rgb expected, C
     int wrong = 0;
     std::string report;
     const bool blinkHidden = (frame.number / FrameRenderer::kBlinkFrames) % 2 == 1;
-    for (int row = 0; row < pc::kScreenRows; ++row)
+    Expectation expected(frame, depth);
+    for (int row = 0; row < pc::kScreenRows; ++row) {
+        expected.StartRow(row);
         for (int column = 0; column < pc::kScreenColumns; ++column) {
             const int index = row * pc::kScreenColumns + column;
             const std::uint8_t character = frame.text[index * 2], attribute = frame.text[index * 2 + 1];
-            pc::Rgb foreground = frame.rowColours[row][attribute & 0x0F];
-            const pc::Rgb background = frame.rowColours[row][(attribute >> 4) & 0x07];
+            Side foreground = expected.Foreground(row, attribute & 0x0F);
+            const Side background = expected.Background(row, (attribute >> 4) & 0x07);
             if ((attribute & 0x80) && blinkHidden) foreground = background;
-            const bool invisible = terminal::EncodeColour(foreground, depth) ==
-                                   terminal::EncodeColour(background, depth);
+            const bool invisible = foreground.code == background.code;
             const bool blank = character == 0 || character == ' ' || character == 0xFF || invisible;
             const VTermScreenCell cell = emulator.Cell(originRow + row, originColumn + column);
             const char32_t glyph = emulator.Glyph(originRow + row, originColumn + column);
@@ -108,12 +226,13 @@ bool SameColour(const Emulator& emulator, VTermColor actual, pc::Rgb expected, C
             if (!invisible && glyph != pc::Cp437CodePoint(character)) problem += " glyph";
             if (invisible && glyph != U' ' && glyph != U'\u00A0' && glyph != pc::Cp437CodePoint(character))
                 problem += " glyph";
-            if (!blank && !SameColour(emulator, cell.fg, foreground, depth)) problem += " foreground";
-            if (character != 0xDB && !SameColour(emulator, cell.bg, background, depth))
+            if (!blank && !expected.Matches(emulator, cell.fg, foreground)) problem += " foreground";
+            if (character != 0xDB && !expected.Matches(emulator, cell.bg, background))
                 problem += " background";
             if (!problem.empty() && ++wrong <= 5)
                 report += "\n  (" + std::to_string(row) + "," + std::to_string(column) + "):" + problem;
         }
+    }
     if (wrong == 0) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << wrong << " cells wrong" << report;
 }
@@ -184,6 +303,7 @@ TEST(FrameRenderer, TerminalShowsEveryFrame) {
     };
     for (const Layout layout : {Layout{ColourDepth::TrueColour, 80, 25},
                                 Layout{ColourDepth::Palette256, 80, 25},
+                                Layout{ColourDepth::LinuxConsole, 80, 25},
                                 Layout{ColourDepth::TrueColour, 101, 31}}) {
         for (const Scenario& scenario : Scenarios()) {
             Emulator emulator(layout.columns, layout.rows);
@@ -194,8 +314,8 @@ TEST(FrameRenderer, TerminalShowsEveryFrame) {
                 const pc::Frame& frame = scenario.frames[i];
                 emulator.Feed(renderer.Render(frame));
                 SCOPED_TRACE(std::string(scenario.name) + ", frame " + std::to_string(i) + ", " +
-                             std::to_string(layout.columns) + "x" + std::to_string(layout.rows) +
-                             (layout.depth == ColourDepth::TrueColour ? " 24-bit" : " 256"));
+                             std::to_string(layout.columns) + "x" + std::to_string(layout.rows) + " " +
+                             NameOf(layout.depth));
                 ASSERT_TRUE(Shows(emulator, frame, layout.depth, originColumn, originRow));
                 const VTermPos cursor = emulator.CursorPosition();
                 EXPECT_EQ(emulator.cursorVisible, frame.cursorVisible);
@@ -229,12 +349,15 @@ TEST(FrameRenderer, SendsNothingWhenNothingShowsDifferently) {
 
 TEST(FrameRenderer, EachFrameIsOneSynchronizedUpdate) {
     const pc::Frame menu = MenuScreen();
-    FrameRenderer renderer(ColourDepth::TrueColour);
-    for (const pc::Frame& frame : {menu, Faded(menu, 1, 32), RasterBars(menu, 3)}) {
-        const std::string bytes = renderer.Render(frame);
-        ASSERT_TRUE(bytes.starts_with("\x1b[?2026h"));
-        ASSERT_TRUE(bytes.ends_with("\x1b[?2026l"));
-        EXPECT_EQ(bytes.find("\x1b[?2026", 1), bytes.size() - 8) << "one begin, one end";
+    for (ColourDepth depth : {ColourDepth::TrueColour, ColourDepth::LinuxConsole}) {
+        SCOPED_TRACE(NameOf(depth));
+        FrameRenderer renderer(depth);
+        for (const pc::Frame& frame : {menu, Faded(menu, 1, 32), RasterBars(menu, 3)}) {
+            const std::string bytes = renderer.Render(frame);
+            ASSERT_TRUE(bytes.starts_with("\x1b[?2026h"));
+            ASSERT_TRUE(bytes.ends_with("\x1b[?2026l"));
+            EXPECT_EQ(bytes.find("\x1b[?2026", 1), bytes.size() - 8) << "one begin, one end";
+        }
     }
 }
 
@@ -246,6 +369,12 @@ TEST(FrameRenderer, BytesWithinTheirBudgets) {
     renderer.Render(menu);
     EXPECT_LE(renderer.Render(RasterBars(menu, 1)).size(), 1850u);
     EXPECT_LE(renderer.Render(RasterBars(menu, 2)).size(), 1850u);
+
+    FrameRenderer console(ColourDepth::LinuxConsole);
+    console.Render(menu);
+    EXPECT_LE(console.Render(Faded(menu, 1, 32)).size(), 260u) << "a fade step is the palette's 16 entries";
+    console.Render(menu);
+    EXPECT_LE(console.Render(RasterBars(menu, 1)).size(), 1850u);
 }
 
 TEST(FrameRenderer, RepaintsWhatSomeoneElseWrote) {
@@ -278,4 +407,111 @@ TEST(FrameRenderer, AskForALargerTerminalAndRedrawWhenItIs) {
     const pc::Frame latest = Faded(menu, 4, 32);
     emulator.Feed(renderer.Render(latest));
     EXPECT_TRUE(Shows(emulator, latest, ColourDepth::TrueColour, 1, 0));
+}
+
+namespace {
+
+using Colours = std::array<pc::Rgb, 16>;  // by VGA text colour, as a frame row holds them
+
+// The Linux console's palette sequences for `wanted`: ESC ] P n rrggbb for each
+// colour number whose value `shown` does not already have, then ST.
+std::string PaletteSequences(const Colours* shown, const Colours& wanted) {
+    std::string out;
+    for (int entry = 0; entry < 16; ++entry) {
+        const pc::Rgb rgb = wanted[kVgaColourOfConsoleColour[entry]];
+        if (shown && (*shown)[kVgaColourOfConsoleColour[entry]] == rgb) continue;
+        char sequence[16];
+        std::snprintf(sequence, sizeof sequence, "\x1b]P%x%02x%02x%02x", entry, rgb.red, rgb.green, rgb.blue);
+        out += sequence;
+    }
+    return out.empty() ? out : out + "\x1b\\";
+}
+
+}  // namespace
+
+// On the Linux console a frame's colours go into the console's palette, and
+// cells keep their colour numbers, so a fade is the palette alone.
+TEST(FrameRenderer, LinuxConsolePaletteFollowsTheFrame) {
+    const pc::Frame menu = MenuScreen(), faded = Faded(menu, 1, 32);
+    const pc::Frame almostDark = Faded(menu, 31, 32), dark = Faded(menu, 32, 32);
+    const Colours& normal = menu.rowColours[0];
+    pc::Frame mostRows = menu;  // most rows give colour 1 a value of their own
+    for (int row = 0; row < 15; ++row) mostRows.rowColours[row][1] = {255, 255, 0};
+    Colours mostRowsColours = normal;
+    mostRowsColours[1] = {255, 255, 0};
+
+    struct Case {
+        const char* name;
+        std::vector<pc::Frame> before;
+        bool givenBack;  // the terminal was given back and taken again before `frame`
+        pc::Frame frame;
+        std::string palette;  // the palette sequences it takes, first in the frame
+        bool paletteOnly;     // and nothing else inside the frame's marks
+    } cases[] = {
+        {"first frame: all 16", {}, false, menu, PaletteSequences(nullptr, normal), false},
+        {"a fade step: the palette only", {menu}, false, faded,
+         PaletteSequences(&normal, faded.rowColours[0]), true},
+        {"to black: still no cell", {almostDark}, false, dark,
+         PaletteSequences(&almostDark.rowColours[0], dark.rowColours[0]), true},
+        {"raster bars on 10 rows: the palette stays, those rows change", {menu}, false,
+         RasterBars(menu, 1), "", false},
+        {"a colour most rows change: the palette follows them, the others take its nearest", {menu}, false,
+         mostRows, PaletteSequences(&normal, mostRowsColours), false},
+        {"given back and taken again: all 16", {menu, faded}, true, faded,
+         PaletteSequences(nullptr, faded.rowColours[0]), false},
+        {"unchanged frame: nothing", {menu, faded}, false, faded, "", true},
+    };
+    ForEachCase(cases, [](const Case& c) {
+        Emulator emulator(80, 25);
+        FrameRenderer renderer(ColourDepth::LinuxConsole);
+        for (const pc::Frame& frame : c.before) emulator.Feed(renderer.Render(frame));
+        if (c.givenBack) {
+            emulator.Feed(std::string(terminal::kResetConsolePalette));
+            renderer.Invalidate();
+        }
+        const std::string bytes = renderer.Render(c.frame);
+        emulator.Feed(bytes);
+        EXPECT_TRUE(Shows(emulator, c.frame, ColourDepth::LinuxConsole));
+
+        const bool fromScratch = c.before.empty() || c.givenBack;
+        const std::string start =
+            std::string(kBeginSynchronized) + (fromScratch ? std::string(kResetAndClear) : "") + c.palette;
+        if (c.paletteOnly) {
+            EXPECT_EQ(bytes, c.palette.empty() ? "" : start + std::string(kEndSynchronized));
+        } else {
+            ASSERT_TRUE(bytes.starts_with(start)) << bytes.substr(0, start.size() + 20);
+            EXPECT_EQ(bytes.find("\x1b]", start.size()), std::string::npos) << "no other palette change";
+        }
+    });
+}
+
+// A terminal that takes TERM=linux but ignores the palette sequences, as the
+// console before any are sent, still shows the VGA's own colours: each text
+// colour is drawn in the console colour of its name (blue as blue, brown as brown).
+TEST(FrameRenderer, LinuxConsoleColoursAreNamedAsTheVgasAre) {
+    const pc::Frame menu = MenuScreen();
+    Emulator emulator(80, 25);
+    emulator.IgnorePaletteSequences();
+    FrameRenderer renderer(ColourDepth::LinuxConsole);
+    emulator.Feed(renderer.Render(menu));
+    EXPECT_TRUE(Shows(emulator, menu, ColourDepth::LinuxConsole));
+}
+
+// The too-small message is drawn in the terminal's own colours; a palette faded
+// to black would hide it. Once the terminal is large enough, the palette is set again.
+TEST(FrameRenderer, LinuxConsoleAsksForALargerTerminalInItsOwnColours) {
+    const pc::Frame dark = Faded(MenuScreen(), 32, 32);
+    Emulator emulator(60, 20);
+    FrameRenderer renderer(ColourDepth::LinuxConsole);
+    emulator.Feed(renderer.Render(dark));
+    renderer.SetTerminalSize(60, 20);
+    emulator.Feed(renderer.Render(dark));
+    EXPECT_EQ(emulator.RowText(0, 13), "Please make t");
+    EXPECT_EQ(emulator.PaletteEntry(0), (pc::Rgb{0, 0, 0}));
+    EXPECT_EQ(emulator.PaletteEntry(7), (pc::Rgb{170, 170, 170})) << "the message's own grey";
+
+    emulator.Resize(80, 25);
+    renderer.SetTerminalSize(80, 25);
+    emulator.Feed(renderer.Render(dark));
+    EXPECT_TRUE(Shows(emulator, dark, ColourDepth::LinuxConsole));
 }
