@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/terminal/ColourDepth.h"
+#include "host/terminal/ConsolePalette.h"
 #include "host/terminal/FrameRenderer.h"
 #include "host/terminal/KeyDecoder.h"
 #include "host/terminal/TerminalSession.h"
@@ -42,7 +43,7 @@ std::chrono::milliseconds EscapeWindowFromEnvironment() {
 class LiveTerminalHost final : public TerminalHost {
 public:
     LiveTerminalHost(ColourDepth depth, std::chrono::milliseconds escapeWindow)
-        : decoder_(escapeWindow), renderer_(depth) {
+        : session_(ColourRestoreFor(depth)), decoder_(escapeWindow), renderer_(depth) {
         const TerminalSession::Size size = session_.QuerySize();
         renderer_.SetTerminalSize(size.columns, size.rows);
     }
@@ -126,7 +127,8 @@ void LiveTerminalHost::HandleEvents(pc::KeyboardLine& keyboard) {
 }  // namespace
 
 std::unique_ptr<TerminalHost> TerminalHost::Open() {
-    const ColourDepth depth = ChooseColourDepth(std::getenv("SMIAPP_COLOR"), std::getenv("COLORTERM"));
+    const ColourDepth depth =
+        ChooseColourDepth(std::getenv("SMIAPP_COLOR"), std::getenv("COLORTERM"), std::getenv("TERM"));
     return std::make_unique<LiveTerminalHost>(depth, EscapeWindowFromEnvironment());
 }
 

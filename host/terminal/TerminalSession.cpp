@@ -50,6 +50,8 @@ termios RawModeOf(termios mode) {
 
 int gFd = -1;
 termios gSaved;
+char gColourRestore[TerminalSession::kMaxColourRestore];
+std::size_t gColourRestoreSize = 0;
 volatile std::sig_atomic_t gActive = 0;
 volatile std::sig_atomic_t gInterrupt = 0, gHangUp = 0, gResized = 0, gResumed = 0;
 int gWake[2] = {-1, -1};
@@ -58,6 +60,7 @@ constexpr int kFatalSignals[] = {SIGTERM, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGI
 constexpr int kNotedSignals[] = {SIGINT, SIGHUP, SIGWINCH, SIGCONT};
 
 void GiveBack() {  // async-signal-safe
+    pc::WriteAll(gFd, std::string_view(gColourRestore, gColourRestoreSize));
     pc::WriteAll(gFd, kLeaveModes);
     ::tcsetattr(gFd, TCSADRAIN, &gSaved);
 }
@@ -115,7 +118,8 @@ void OnStop(int) {
 
 }  // namespace
 
-TerminalSession::TerminalSession() {
+TerminalSession::TerminalSession(std::string_view colourRestore) {
+    if (colourRestore.size() > kMaxColourRestore) throw std::logic_error("colour restore too long");
     fd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd_ < 0 || !::isatty(fd_)) throw std::runtime_error("needs a terminal to run in");
     if (::tcgetattr(fd_, &gSaved) != 0) {
@@ -127,6 +131,7 @@ TerminalSession::TerminalSession() {
         throw std::runtime_error(std::string("cannot make a pipe: ") + std::strerror(errno));
     }
     gFd = fd_;
+    gColourRestoreSize = colourRestore.copy(gColourRestore, sizeof gColourRestore);
     for (int signal : kNotedSignals) Install(signal, OnNotedSignal);
     for (int signal : kFatalSignals) Install(signal, OnFatalSignal);
     Install(SIGTSTP, OnStop);

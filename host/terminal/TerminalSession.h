@@ -30,8 +30,11 @@ public:
         bool inputEnded = false;  // the terminal hung up
     };
 
-    // Takes over the controlling terminal; throws std::runtime_error when there is none.
-    TerminalSession();
+    // Takes over the controlling terminal; throws std::runtime_error when there
+    // is none. `colourRestore` (at most kMaxColourRestore bytes) is sent on
+    // every way out, before the modes: what gives the terminal back its colours.
+    static constexpr std::size_t kMaxColourRestore = 16;
+    explicit TerminalSession(std::string_view colourRestore = {});
     ~TerminalSession();
     TerminalSession(const TerminalSession&) = delete;
     TerminalSession& operator=(const TerminalSession&) = delete;

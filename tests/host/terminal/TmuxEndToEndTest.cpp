@@ -198,3 +198,38 @@ TEST_F(TmuxEndToEnd, CtrlCStopsTheProgramAndTheShellSeesWhy) {
         << "the break line comes after the restore, in the shell\n" << pane.Screen();
     ExpectTerminalRestored(pane);
 }
+
+// With TERM=linux the program sets the console's palette and resets it on the
+// way out. tmux is no Linux console: it ignores the palette sequences, but
+// reads every other one, and its pane's output shows what a console would get.
+TEST_F(TmuxEndToEnd, LinuxConsolePaletteSetAndGivenBack) {
+    const std::string program = "env -u SMIAPP_COLOR TERM=linux " + Quoted(SMIAPP_BINARY);
+    TmuxPane pane(scratch_.Path(), std::string("trap : INT\nstty -g > modes-before\n") +
+                                       "while [ ! -e go ]; do sleep 0.02; done\n" + program +
+                                       "\necho \"exit status $?\"\nstty -g > modes-after\nexec sleep 600\n");
+    const std::filesystem::path output = scratch_.Path() / "output";
+    pane.Tmux("pipe-pane -O " + Quoted("cat > " + Quoted(output.string())));
+    WriteWholeFile(scratch_.Path() / "go", "");
+
+    ASSERT_TRUE(pane.WaitFor([&] { return ShowsAnything(pane); })) << "the logo fades in";
+    pane.Type("1");
+    ASSERT_TRUE(pane.WaitForText(Shown(ScreenLine(AboutParagraphs[0], 0)))) << pane.Screen();
+    pane.Press("C-c");
+    ASSERT_TRUE(pane.WaitForText("exit status 255")) << pane.Screen();
+    ExpectTerminalRestored(pane);
+
+    std::string bytes;
+    ASSERT_TRUE(pane.WaitFor([&] {
+        bytes = std::filesystem::exists(output) ? ReadWholeFile(output) : "";
+        return bytes.find("\x1b[?1049l") != std::string::npos;
+    })) << "the program's output, to its last mode";
+    const std::size_t firstPalette = bytes.find("\x1b]P"), lastPalette = bytes.rfind("\x1b]P");
+    ASSERT_NE(firstPalette, std::string::npos) << "the palette set";
+    for (int entry = 0; entry < 16; ++entry) {
+        const std::string setEntry = "\x1b]P" + std::string(1, "0123456789abcdef"[entry]);
+        EXPECT_EQ(bytes.compare(firstPalette + entry * 10, 4, setEntry), 0) << "all 16 at first: " << entry;
+    }
+    const std::size_t reset = bytes.rfind("\x1b]R\x1b\\\x1b[?2026l");
+    ASSERT_NE(reset, std::string::npos) << "the palette reset, then the modes";
+    EXPECT_GT(reset, lastPalette);
+}
