@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
 
     int status = 0;
     std::string report;
+    std::string notice;
     try {
         pc::Machine machine(*host);
         pc::MachineScope scope(machine);
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
     } catch (const pc::ProgramHalt& halt) {
         status = halt.ExitStatus();
         report = halt.Report();
+        notice = halt.Notice();
     } catch (const std::exception& error) {
         host->Restore();
         std::fprintf(stderr, "smiapp: %s\n", error.what());
@@ -76,5 +78,6 @@ int main(int argc, char** argv) {
     host->Restore();
     std::fwrite(report.data(), 1, report.size(), stdout);
     std::fflush(stdout);
+    if (!notice.empty()) std::fprintf(stderr, "smiapp: %s\n", notice.c_str());
     return status;
 }

@@ -21,4 +21,8 @@ void HaltWithRuntimeError(int code, SourceLocation where) {
     throw ProgramHalt(code, RuntimeErrorReport(code, where));
 }
 
+void HaltWithRuntimeError(int code, std::string notice, SourceLocation where) {
+    throw ProgramHalt(code, RuntimeErrorReport(code, where), std::move(notice));
+}
+
 }  // namespace pc
