@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -49,6 +50,11 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return 2;
     }
+
+    // A broken output and a file-size limit come back as errors (EPIPE, EFBIG)
+    // that the program reports, rather than as signals that kill it mid-write.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
 
     std::unique_ptr<terminal::TerminalHost> host;
     try {

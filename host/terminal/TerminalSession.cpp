@@ -10,7 +10,9 @@
 #include <csignal>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
+#include "pc/OutputFile.h"
 #include "pc/WriteAll.h"
 
 namespace terminal {
@@ -54,8 +56,34 @@ volatile std::sig_atomic_t gActive = 0;
 volatile std::sig_atomic_t gInterrupt = 0, gHangUp = 0, gResized = 0, gResumed = 0;
 int gWake[2] = {-1, -1};
 
-constexpr int kFatalSignals[] = {SIGTERM, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr int kNotedSignals[] = {SIGINT, SIGHUP, SIGWINCH, SIGCONT};
+
+// Every other signal whose default action ends the process, and which can be
+// caught. SIGPIPE and SIGXFSZ are not here: the program ignores them, so that
+// a broken output or a file-size limit comes back as an error.
+std::vector<int> FatalSignals() {
+    std::vector<int> signals = {SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE, SIGUSR1,
+                                SIGSEGV, SIGUSR2, SIGALRM, SIGTERM,   SIGXCPU, SIGVTALRM,
+                                SIGPROF, SIGSYS};
+#ifdef SIGSTKFLT
+    signals.push_back(SIGSTKFLT);
+#endif
+#ifdef SIGPWR
+    signals.push_back(SIGPWR);
+#endif
+#ifdef SIGPOLL
+    signals.push_back(SIGPOLL);
+#endif
+#ifdef SIGEMT
+    signals.push_back(SIGEMT);
+#endif
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) signals.push_back(signal);
+    return signals;
+}
+
+// How each signal was handled before the session, to hand back at its end.
+struct sigaction gPrevious[NSIG];
+std::vector<int> gTaken;
 
 void GiveBack() {  // async-signal-safe
     pc::WriteAll(gFd, kLeaveModes);
@@ -77,19 +105,32 @@ void OnNotedSignal(int signal) {
     Wake();
 }
 
-void Install(int signal, void (*handler)(int)) {
+void Install(int signal, void (*handler)(int), bool holdOthers = false) {
     struct sigaction action {};
     action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
+    if (holdOthers)
+        sigfillset(&action.sa_mask);
+    else
+        sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     ::sigaction(signal, &action, nullptr);
 }
 
+// Takes a signal over for the session, noting how it was handled before.
+void Take(int signal, void (*handler)(int), bool holdOthers = false) {
+    ::sigaction(signal, nullptr, &gPrevious[signal]);
+    Install(signal, handler, holdOthers);
+    gTaken.push_back(signal);
+}
+
+// The terminal back and no half-written file left; then the signal does what
+// it would have done, so the shell sees the status it expects.
 void OnFatalSignal(int signal) {
     if (gActive) {
         gActive = 0;
         GiveBack();
     }
+    pc::OutputFile::RemoveUnfinished();
     Install(signal, SIG_DFL);
     ::raise(signal);
 }
@@ -127,9 +168,14 @@ TerminalSession::TerminalSession() {
         throw std::runtime_error(std::string("cannot make a pipe: ") + std::strerror(errno));
     }
     gFd = fd_;
-    for (int signal : kNotedSignals) Install(signal, OnNotedSignal);
-    for (int signal : kFatalSignals) Install(signal, OnFatalSignal);
-    Install(SIGTSTP, OnStop);
+    for (int signal : kNotedSignals) Take(signal, OnNotedSignal);
+    for (int signal : FatalSignals()) {
+        // One ignored on the way in (nohup, a background job) stays ignored.
+        struct sigaction current {};
+        ::sigaction(signal, nullptr, &current);
+        if (current.sa_handler != SIG_IGN) Take(signal, OnFatalSignal, true);
+    }
+    Take(SIGTSTP, OnStop);
     Reenter();
     gResumed = 0;
 }
@@ -148,9 +194,8 @@ void TerminalSession::Restore() {
     restored_ = true;
     gActive = 0;
     GiveBack();
-    for (int signal : kNotedSignals) Install(signal, SIG_DFL);
-    for (int signal : kFatalSignals) Install(signal, SIG_DFL);
-    Install(SIGTSTP, SIG_DFL);
+    for (int signal : gTaken) ::sigaction(signal, &gPrevious[signal], nullptr);
+    gTaken.clear();
     ::close(gWake[0]);
     ::close(gWake[1]);
     gWake[0] = gWake[1] = -1;
