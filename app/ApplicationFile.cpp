@@ -186,3 +186,8 @@ void WriteApplicationFile() {
     for (const std::string& line : lines) file.Write(line);
     file.Close();
 }
+
+std::string ApplicationFileNotice() {
+    return "wrote " + HostApplicationFileName() + " (" + std::to_string(kReport.size()) +
+           " lines, code page 437, CR LF)";
+}

@@ -1,9 +1,12 @@
 #include <csignal>
 #include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstring>
 #include <exception>
 #include <string>
 
+#include "app/ApplicationFile.h"
 #include "app/ProgramSequence.h"
 #include "host/terminal/TerminalHost.h"
 #include "pc/Machine.h"
@@ -33,6 +36,14 @@ void PrintHelp() {
         "\n"
         "Exit status: 0 after a normal run, 255 after Ctrl-C, otherwise the error\n"
         "number of a failed output (the report names it).\n");
+}
+
+// A line about how the run went is for a person: on a terminal, or kept in a
+// log file, but not for a pipe that a script reads.
+bool StandardErrorIsForAPerson() {
+    struct stat status {};
+    if (::fstat(STDERR_FILENO, &status) != 0) return false;
+    return S_ISREG(status.st_mode) || ::isatty(STDERR_FILENO);
 }
 
 }  // namespace
@@ -72,6 +83,7 @@ int main(int argc, char** argv) {
         pc::MachineScope scope(machine);
         machine.Advance(0);
         status = RunProgram();
+        if (StandardErrorIsForAPerson()) notice = ApplicationFileNotice();
     } catch (const pc::ProgramHalt& halt) {
         status = halt.ExitStatus();
         report = halt.Report();

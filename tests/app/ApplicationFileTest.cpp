@@ -355,3 +355,11 @@ TEST(ApplicationFile, NoTemporaryDirectoryToSaveACopyIn) {
     MakeApplicationFileName();
     ExpectFailureChangesNothing(EISDIR, Call::Close, Copy{false, ENOENT}, &temporary);
 }
+
+TEST(ApplicationFile, TheNoticeOfAWrittenReport) {
+    ScratchDirectory scratch;
+    HeadlessRun run;
+    ApplicationForm.BbsName = "Caf\x82 Bar";
+    MakeApplicationFileName();
+    EXPECT_EQ(ApplicationFileNotice(), "wrote Caf\xC3\xA9_Bar.APP (48 lines, code page 437, CR LF)");
+}

@@ -181,6 +181,9 @@ TEST_F(TmuxEndToEnd, AWholeRunAsTypedAtTheTerminal) {
     ASSERT_TRUE(pane.WaitForText(CreditsText[2].Str())) << pane.Screen();
     pane.Type("x");
     ASSERT_TRUE(pane.WaitForText("exit status 0")) << pane.Screen();
+    EXPECT_NE(pane.Screen().find("smiapp: wrote My_BBS.APP (48 lines, code page 437, CR LF)\nexit status 0"),
+              std::string::npos)
+        << "where the report went, in the shell once the terminal is back\n" << pane.Screen();
 
     ExpectTerminalRestored(pane);
     const auto fixture =
