@@ -25,4 +25,6 @@ void HaltWithRuntimeError(int code, std::string notice, SourceLocation where) {
     throw ProgramHalt(code, RuntimeErrorReport(code, where), std::move(notice));
 }
 
+void HaltOnBreak() { throw ProgramHalt(255, "^C\r\n"); }
+
 }  // namespace pc

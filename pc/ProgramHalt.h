@@ -38,4 +38,7 @@ std::string RuntimeErrorReport(int code, const SourceLocation& where);
 [[noreturn]] void HaltWithRuntimeError(int code, std::string notice,
                                        SourceLocation where = SourceLocation::current());
 
+// Ctrl-Break: "^C", exit status 255.
+[[noreturn]] void HaltOnBreak();
+
 }  // namespace pc

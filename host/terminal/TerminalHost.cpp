@@ -110,7 +110,8 @@ void LiveTerminalHost::ReadInput(const TerminalSession::Wait& wait) {
 
 void LiveTerminalHost::HandleEvents(pc::KeyboardLine& keyboard) {
     const TerminalSession::Events events = session_.TakeEvents();
-    if (events.interrupt) keyboard.Deliver(pc::BreakEvent);
+    // Each one: a second Ctrl-C while the first waits ends the program at once.
+    for (int i = 0; i < events.interrupts; ++i) keyboard.Deliver(pc::BreakEvent);
     if (events.hangUp) inputEnded_ = true;
     if (events.resumed) {
         session_.Reenter();

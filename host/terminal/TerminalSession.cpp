@@ -53,7 +53,7 @@ termios RawModeOf(termios mode) {
 int gFd = -1;
 termios gSaved;
 volatile std::sig_atomic_t gActive = 0;
-volatile std::sig_atomic_t gInterrupt = 0, gHangUp = 0, gResized = 0, gResumed = 0;
+volatile std::sig_atomic_t gInterrupts = 0, gHangUp = 0, gResized = 0, gResumed = 0;
 int gWake[2] = {-1, -1};
 
 constexpr int kNotedSignals[] = {SIGINT, SIGHUP, SIGWINCH, SIGCONT};
@@ -98,7 +98,7 @@ void Wake() {
 }
 
 void OnNotedSignal(int signal) {
-    if (signal == SIGINT) gInterrupt = 1;
+    if (signal == SIGINT) gInterrupts = gInterrupts + 1;
     if (signal == SIGHUP) gHangUp = 1;
     if (signal == SIGWINCH) gResized = 1;
     if (signal == SIGCONT) gResumed = 1;
@@ -237,15 +237,15 @@ std::string TerminalSession::Read() {
 
 TerminalSession::Events TerminalSession::TakeEvents() {
     Events events;
-    if (!gInterrupt && !gHangUp && !gResized && !gResumed) return events;
+    if (!gInterrupts && !gHangUp && !gResized && !gResumed) return events;
     char drain[64];
     while (::read(gWake[0], drain, sizeof drain) > 0) {
     }
-    events.interrupt = gInterrupt;
+    events.interrupts = gInterrupts;
     events.hangUp = gHangUp;
     events.resized = gResized;
     events.resumed = gResumed;
-    gInterrupt = 0;
+    gInterrupts = 0;
     gHangUp = 0;
     gResized = 0;
     gResumed = 0;

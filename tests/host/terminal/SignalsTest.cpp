@@ -66,14 +66,14 @@ void ExpectTerminalGivenBack(const PseudoTerminal& terminal) {
 
 struct SignalCase {
     std::string name;
-    int signal;
+    int signal;           // 0: none
     std::string status;   // what the shell sees
-    bool ignored = false;  // the program goes on; a Ctrl-C then ends it
+    std::string typed;    // after the signal: a Ctrl-C ends a program that goes on
 };
 
 std::vector<SignalCase> SignalCases() {
     std::vector<SignalCase> cases;
-    auto fatal = [&](const char* name, int signal) { cases.push_back({name, signal, KilledBy(signal)}); };
+    auto fatal = [&](const char* name, int signal) { cases.push_back({name, signal, KilledBy(signal), ""}); };
     fatal("SIGTERM", SIGTERM);
     fatal("SIGQUIT", SIGQUIT);
     fatal("SIGUSR1", SIGUSR1);
@@ -95,11 +95,13 @@ std::vector<SignalCase> SignalCases() {
     fatal("SIGRTMIN", SIGRTMIN);
     fatal("SIGRTMAX", SIGRTMAX);
     // A break or a hang-up ends the run the program's own way.
-    cases.push_back({"SIGINT", SIGINT, ExitedWith(255)});
-    cases.push_back({"SIGHUP", SIGHUP, ExitedWith(255)});
+    cases.push_back({"SIGINT", SIGINT, ExitedWith(255), ""});
+    cases.push_back({"SIGHUP", SIGHUP, ExitedWith(255), ""});
     // Broken output and the file-size limit are errors, not deaths.
-    cases.push_back({"SIGPIPE", SIGPIPE, ExitedWith(255), true});
-    cases.push_back({"SIGXFSZ", SIGXFSZ, ExitedWith(255), true});
+    cases.push_back({"SIGPIPE", SIGPIPE, ExitedWith(255), "\x03"});
+    cases.push_back({"SIGXFSZ", SIGXFSZ, ExitedWith(255), "\x03"});
+    // The second Ctrl-C ends the fade-in at once, the first would wait for it.
+    cases.push_back({"Ctrl-C twice", 0, ExitedWith(255), "\x03\x03"});
     return cases;
 }
 
@@ -125,8 +127,8 @@ TEST(Signals, EachWayOutGivesTheTerminalBack) {
     // The terminal is taken, so its signals are set up: the program runs.
     ASSERT_TRUE(PumpUntil(all, [](PseudoTerminal& t) { return t.Shows(kAlternateScreen) || t.Ended(); }));
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        ::kill(terminals[i]->Pid(), cases[i].signal);
-        if (cases[i].ignored) terminals[i]->Type("\x03");
+        if (cases[i].signal) ::kill(terminals[i]->Pid(), cases[i].signal);
+        terminals[i]->Type(cases[i].typed);
     }
     const bool ended = PumpUntil(all, [](PseudoTerminal& t) { return t.Ended(); });
 
@@ -180,4 +182,19 @@ TEST(Signals, AFileBeingWrittenIsRemoved) {
         ExpectTerminalGivenBack(*terminals[i]);
         EXPECT_TRUE(Entries(scratch.Path() / std::to_string(signals[i])).empty());
     }
+}
+
+// Two Ctrl-C before the host looks are two breaks, not one: the second is the
+// one that ends the program at once.
+TEST(Signals, EveryInterruptCounts) {
+    PseudoTerminal terminal([] {
+        terminal::TerminalSession session;
+        ::raise(SIGINT);
+        ::raise(SIGINT);
+        session.Write("interrupts: " + std::to_string(session.TakeEvents().interrupts) + ".");
+    });
+    ASSERT_TRUE(PumpUntil({&terminal}, [](PseudoTerminal& t) { return t.Ended(); }));
+    EXPECT_TRUE(terminal.Shows("interrupts: 2.")) << terminal.Output();
+    EXPECT_EQ(DescribeStatus(terminal.Status()), ExitedWith(0));
+    ExpectTerminalGivenBack(terminal);
 }
