@@ -27,6 +27,7 @@ void PrintHelp() {
         "named after the board (for example My_BBS.APP), in the current directory.\n"
         "Ctrl-C stops it (exit status 255) when it next reads a key or writes, so a\n"
         "fade under way ends first; a second Ctrl-C stops it at once.\n"
+        "Ctrl-Z suspends it, as in any terminal program; fg brings it back.\n"
         "\n"
         "Environment:\n"
         "  SMIAPP_COLOR=truecolor|256  colour depth to draw with; by default 24-bit\n"

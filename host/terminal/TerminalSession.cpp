@@ -32,8 +32,9 @@ termios RawModeOf(termios mode) {
     mode.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
     mode.c_oflag &= ~tcflag_t(OPOST);
     mode.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | IEXTEN);
-    // Ctrl-C stays a signal, so that a break reaches a program that is busy;
-    // every other special character is a key, and a break keeps typed-ahead keys.
+    // Ctrl-C stays a signal, so that a break reaches a program that is busy,
+    // and so does Ctrl-Z, for the program has no use for code 26. Every other
+    // special character is a key, and a break keeps typed-ahead keys.
     mode.c_lflag |= ISIG | NOFLSH;
     mode.c_cflag &= ~tcflag_t(CSIZE | PARENB);
     mode.c_cflag |= CS8;
@@ -41,7 +42,7 @@ termios RawModeOf(termios mode) {
     mode.c_cc[VTIME] = 0;
     mode.c_cc[VINTR] = 0x03;
     mode.c_cc[VQUIT] = _POSIX_VDISABLE;
-    mode.c_cc[VSUSP] = _POSIX_VDISABLE;
+    mode.c_cc[VSUSP] = 0x1A;
 #ifdef VDSUSP
     mode.c_cc[VDSUSP] = _POSIX_VDISABLE;
 #endif
@@ -135,8 +136,8 @@ void OnFatalSignal(int signal) {
     ::raise(signal);
 }
 
-// Ctrl-Z is a key here; a stop from outside gives the terminal back first and
-// takes it again (through SIGCONT) on return.
+// Ctrl-Z, or a stop from outside: the terminal is given back first and taken
+// again (through SIGCONT) on return.
 void OnStop(int) {
     const int saved = errno;
     if (gActive) GiveBack();

@@ -201,3 +201,33 @@ TEST_F(TmuxEndToEnd, CtrlCStopsTheProgramAndTheShellSeesWhy) {
         << "the break line comes after the restore, in the shell\n" << pane.Screen();
     ExpectTerminalRestored(pane);
 }
+
+// As in any terminal program: Ctrl-Z gives the terminal back to the shell and
+// stops; fg takes it again and draws the screen as it was.
+TEST_F(TmuxEndToEnd, CtrlZSuspendsAndFgRedraws) {
+    // An interactive shell, for its job control.
+    TmuxPane pane(scratch_.Path(), "PS1='shell> ' exec sh -i\n");
+    ASSERT_TRUE(pane.WaitForText("shell>")) << pane.Screen();
+    pane.Type("stty -g > modes-before");
+    pane.Press("Enter");
+    ASSERT_TRUE(pane.WaitFor([] { return std::filesystem::exists("modes-before"); }));
+    pane.Type(Quoted(SMIAPP_BINARY));
+    pane.Press("Enter");
+    ASSERT_TRUE(pane.WaitForText("[ ] [")) << "the logo and its pause prompt\n" << pane.Screen();
+    auto logo = [&] { return pane.Screen().substr(0, 20 * 81); };  // above the prompt's animation
+    const std::string shown = logo();
+
+    pane.Press("C-z");
+    ASSERT_TRUE(pane.WaitForText("Stopped")) << pane.Screen();
+    EXPECT_EQ(pane.Show("#{alternate_on} #{cursor_flag}"), "0 1") << "the shell's screen, its cursor";
+    EXPECT_EQ(::Run("stty -g -F " + Quoted(pane.Show("#{pane_tty}"))), ReadWholeFile("modes-before"))
+        << "the shell's modes";
+
+    pane.Type("fg; echo \"exit status $?\"");
+    pane.Press("Enter");
+    ASSERT_TRUE(pane.WaitFor([&] { return pane.Show("#{alternate_on}") == "1" && logo() == shown; }))
+        << "drawn again as it was\n" << pane.Screen();
+    pane.Press("C-c");
+    ASSERT_TRUE(pane.WaitForText("exit status 255")) << pane.Screen();
+    EXPECT_EQ(pane.Show("#{alternate_on} #{cursor_flag}"), "0 1");
+}
