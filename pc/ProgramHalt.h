@@ -30,15 +30,17 @@ private:
     std::string notice_;
 };
 
+// Ctrl-Break: "^C", exit status 255.
+[[noreturn]] void HaltOnBreak();
+
+// A runtime error (below) with one line for the user on standard error.
+[[noreturn]] void HaltWithRuntimeError(int code, std::string notice,
+                                       SourceLocation where = SourceLocation::current());
+
 // "Runtime error 005 at file.cpp:12." followed by CR LF.
 std::string RuntimeErrorReport(int code, const SourceLocation& where);
 
 [[noreturn]] void HaltWithRuntimeError(int code,
                                        SourceLocation where = SourceLocation::current());
-[[noreturn]] void HaltWithRuntimeError(int code, std::string notice,
-                                       SourceLocation where = SourceLocation::current());
-
-// Ctrl-Break: "^C", exit status 255.
-[[noreturn]] void HaltOnBreak();
 
 }  // namespace pc
