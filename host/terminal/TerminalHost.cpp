@@ -53,7 +53,7 @@ void CheckTerminalType(const char* term) {
     const std::string_view name = term ? term : "";
     if (name.empty() || name == "dumb")
         throw std::runtime_error(std::string(name.empty() ? "TERM is not set" : "TERM is dumb") +
-                                 ": needs a terminal with colour and cursor movement, such as xterm");
+                                 ": needs a terminal with colour and cursor movement");
 }
 
 class LiveTerminalHost final : public TerminalHost {

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kUsage = "usage: smiapp [-h | --help | --version]\n";
 constexpr const char* kHelpStart = "smiapp - the ShadeMesh International (SMi) application generator\n";
-constexpr const char* kNeedsATerminal = ": needs a terminal with colour and cursor movement, such as xterm\n";
+constexpr const char* kNeedsATerminal = ": needs a terminal with colour and cursor movement\n";
 
 struct CommandCase {
     const char* name;
