@@ -1,23 +1,18 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace pc {
 
-// What the CRTC makes of a BIOS cursor shape word (CH = start line, CL = end
-// line, bits 5-6 of CH = 01 for "cursor off"). A start below the end draws
-// nothing on a VGA.
 struct CursorLines {
-    int start = 0;  // scan lines of the 16-line cell, 0 at the top
-    int end = 0;
-    bool visible = false;
+    int first = 0, last = 0;  // scan lines of the 16-line cell, 0 at the top, both drawn
+    friend bool operator==(const CursorLines&, const CursorLines&) = default;
 };
 
-constexpr CursorLines DecodeCursorShape(std::uint16_t shape) {
-    const int start = (shape >> 8) & 0x1F;
-    const int end = shape & 0x1F;
-    const bool offBit = ((shape >> 13) & 0x03) == 0x01;
-    return {start, end, !offBit && start <= end};
-}
+// The scan lines a VGA draws for a BIOS cursor shape word (start line in the
+// high byte, end line in the low), or none for a hidden cursor: 0x2607 hides
+// it, 0x0506 gives a low bar.
+std::optional<CursorLines> CursorScanLines(std::uint16_t shape);
 
 }  // namespace pc

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "pc/VirtualTime.h"
 
@@ -16,9 +17,20 @@ struct Rgb {
     friend bool operator==(const Rgb&, const Rgb&) = default;
 };
 
+// Text colour `colour` became `rgb` while the beam drew the picture; scan line
+// `line` is the first to show it.
+struct ColourChange {
+    int line = 0;
+    std::uint8_t colour = 0;
+    Rgb rgb;
+    friend bool operator==(const ColourChange&, const ColourChange&) = default;
+};
+
 // What the screen shows for one displayed frame. Row r shows the text memory of
 // that row and draws text colour c in rowColours[r][c], both as they stood when
-// the beam began the row.
+// the beam began the row. For hosts that draw scan lines, colourChanges lists in
+// beam order every change to the text colours after line 0 began: rowColours[0]
+// with the changes up to line n applied are the colours of line n.
 struct Frame {
     std::uint64_t number = 0;   // frames since power-on; hosts blink by it
     Ticks time = 0;             // when the beam reached the end of the picture
@@ -28,6 +40,7 @@ struct Frame {
     std::uint16_t cursorShape = 0x0607;
     bool cursorVisible = true;
     std::array<std::array<Rgb, 16>, kScreenRows> rowColours{};
+    std::vector<ColourChange> colourChanges;
 };
 
 }  // namespace pc

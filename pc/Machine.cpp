@@ -46,6 +46,7 @@ void Machine::HandleBeamEvent() {
     if (beamEventIndex_ < kRowStartEvents) {
         // Each row shows the text and the colours that the beam finds as it starts the row.
         const int row = beamEventIndex_;
+        if (row == 0) frame_.colourChanges.clear();
         frame_.rowColours[row] = vga_.TextColours();
         const auto rowBytes = text_.begin() + row * kScreenColumns * 2;
         std::copy(rowBytes, rowBytes + kScreenColumns * 2, frame_.text.begin() + row * kScreenColumns * 2);
@@ -176,7 +177,21 @@ std::uint8_t Machine::InputStatus() {
 
 void Machine::PortOut(std::uint16_t port, std::uint8_t value) {
     Advance(kPortWriteCost);
-    vga_.Write(port, value);
+    const int changedEntry = vga_.Write(port, value);
+    if (changedEntry >= 0) RecordColourChange(std::uint8_t(changedEntry));
+}
+
+// Each scan line takes its colours from the DAC as the beam begins it, the way
+// each row does, so a change shows from the line after the one the beam is on,
+// wherever on that line the beam is. Changes after the last visible line begins
+// are for the next frame, whose first row finds them in the DAC.
+void Machine::RecordColourChange(std::uint8_t dacEntry) {
+    const int line = int(now_ % kTicksPerFrame / kTicksPerLine) + 1;
+    if (line >= kVisibleLines) return;
+    const Rgb rgb = ToRgb(vga_.Dac()[dacEntry]);
+    for (int colour = 0; colour < 16; ++colour)
+        if (Vga::DacIndexOfTextColour(colour) == dacEntry)
+            frame_.colourChanges.push_back({line, std::uint8_t(colour), rgb});
 }
 
 Machine& CurrentMachine() {

@@ -19,7 +19,7 @@ struct CursorState {
     int column = 0;  // 0-based
     int row = 0;
     std::uint16_t shape = 0x0607;
-    bool Visible() const { return DecodeCursorShape(shape).visible; }
+    bool Visible() const { return CursorScanLines(shape).has_value(); }
 };
 
 // The emulated PC: text memory, cursor, keyboard, speaker, VGA and clock. Only
@@ -87,6 +87,7 @@ private:
     void HandleBeamEvent();
     void ServiceHost();
     void BeginFrameIfNeeded();
+    void RecordColourChange(std::uint8_t dacEntry);
 
     Host& host_;
     Ticks now_ = 0;

@@ -92,7 +92,8 @@ std::uint8_t Vga::Read(std::uint16_t port) {
     }
 }
 
-void Vga::Write(std::uint16_t port, std::uint8_t value) {
+int Vga::Write(std::uint16_t port, std::uint8_t value) {
+    int changed = -1;
     switch (port) {
         case 0x3C7:
             address_ = value;
@@ -107,7 +108,9 @@ void Vga::Write(std::uint16_t port, std::uint8_t value) {
         case 0x3C9:
             latch_[component_] = value & 0x3F;
             if (++component_ == 3) {
-                dac_[address_] = {latch_[0], latch_[1], latch_[2]};
+                const DacEntry entry{latch_[0], latch_[1], latch_[2]};
+                if (dac_[address_] != entry) changed = address_;
+                dac_[address_] = entry;
                 component_ = 0;
                 ++address_;
             }
@@ -115,6 +118,7 @@ void Vga::Write(std::uint16_t port, std::uint8_t value) {
         default:
             break;
     }
+    return changed;
 }
 
 }  // namespace pc

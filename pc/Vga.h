@@ -25,7 +25,8 @@ public:
     void LoadModeThreeDefaults();
 
     std::uint8_t Read(std::uint16_t port);  // 3DAh is the beam's: the machine answers it
-    void Write(std::uint16_t port, std::uint8_t value);
+    // Returns the DAC entry that the write changed, or -1.
+    int Write(std::uint16_t port, std::uint8_t value);
 
     const DacTable& Dac() const { return dac_; }
     static std::uint8_t DacIndexOfTextColour(int colour);

@@ -34,7 +34,10 @@ std::string CursorPosition(int row, int column) {  // 1-based
 }
 
 // DECSCUSR: a blinking block for a tall cursor, else a blinking underline.
-int CursorStyleOf(std::uint16_t shape) { return pc::DecodeCursorShape(shape).start <= 3 ? 1 : 3; }
+int CursorStyleOf(std::uint16_t shape) {
+    const auto lines = pc::CursorScanLines(shape);
+    return lines && lines->first <= 3 ? 1 : 3;
+}
 
 }  // namespace
 

@@ -171,3 +171,57 @@ TEST(Vga, StatusHoldsUntilItsNextChange) {
     }
     EXPECT_GT(changes, 2 * 600);
 }
+
+namespace {
+
+void WriteDac(std::uint8_t entry, pc::DacEntry value) {
+    pc::PortOut(0x3C8, entry);
+    pc::PortOut(0x3C9, value.red);
+    pc::PortOut(0x3C9, value.green);
+    pc::PortOut(0x3C9, value.blue);
+}
+
+}  // namespace
+
+TEST(Frames, ADacChangeIsListedWithTheFirstScanLineThatShowsIt) {
+    struct Case {
+        pc::Ticks committedAt;  // into frame 1: when the blue write lands
+        int firstLine;          // -1: not in this frame, the next one starts with it
+    } cases[] = {
+        {At(0, 0), 1},           {At(100, 40), 101},      {At(149, 95), 150},
+        {At(150, 0) - 1, 150},   {At(150, 0), 151},       {At(398, 99), 399},
+        {At(399, 0), -1},        {At(420, 0), -1},
+    };
+    const pc::Rgb red{255, 0, 0};
+    for (const Case& c : cases) {
+        HeadlessRun run;
+        run.Machine().Advance(pc::kTicksPerFrame + c.committedAt - 4 * pc::kPortWriteCost - run.Now());
+        pc::PortOut(0x3C8, 1);
+        pc::PortOut(0x3C9, 63);
+        pc::PortOut(0x3C9, 0);
+        pc::PortOut(0x3C9, 0);
+        ASSERT_EQ(run.Now(), pc::kTicksPerFrame + c.committedAt);
+        run.Machine().Advance(2 * pc::kTicksPerFrame);
+        const auto& frames = run.Frames();
+        ASSERT_GE(frames.size(), 3u);
+        std::vector<pc::ColourChange> expected;
+        if (c.firstLine >= 0) expected.push_back({c.firstLine, 1, red});
+        EXPECT_EQ(frames[1].colourChanges, expected) << "committed on line " << LineOf(c.committedAt);
+        EXPECT_EQ(frames[2].rowColours[0][1], red);
+        EXPECT_TRUE(frames[2].colourChanges.empty());
+    }
+}
+
+TEST(Frames, OnlyDacEntriesOfTextColoursThatChangeAreListed) {
+    HeadlessRun run;
+    run.Machine().Advance(pc::kTicksPerFrame + At(10, 0) - run.Now());
+    WriteDac(6, {63, 63, 63});    // no text colour uses it in mode 3
+    WriteDac(20, {1, 2, 3});      // brown
+    WriteDac(7, {42, 42, 42});    // light grey, unchanged
+    WriteDac(63, {0, 0, 0});      // white
+    run.Machine().Advance(pc::kTicksPerFrame);
+    const pc::Frame& frame = run.Frames()[1];
+    const std::vector<pc::ColourChange> expected = {{11, 6, pc::ToRgb({1, 2, 3})},
+                                                    {11, 15, pc::Rgb{0, 0, 0}}};
+    EXPECT_EQ(frame.colourChanges, expected);
+}
