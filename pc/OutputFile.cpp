@@ -79,7 +79,8 @@ SavedCopy SaveCopy(const std::string& name, std::string_view contents) {
     copy.directory = TemporaryDirectory();
     const std::size_t dot = name.rfind('.');
     const std::size_t suffix = dot == std::string::npos || dot == 0 ? 0 : name.size() - dot;
-    const std::string pattern = copy.directory + "/" + name.substr(0, name.size() - suffix) +
+    const std::string separator = copy.directory.ends_with('/') ? "" : "/";
+    const std::string pattern = copy.directory + separator + name.substr(0, name.size() - suffix) +
                                 "-XXXXXX" + name.substr(name.size() - suffix);
     std::vector<char> path(pattern.begin(), pattern.end());
     path.push_back('\0');

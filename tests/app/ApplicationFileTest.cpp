@@ -363,3 +363,14 @@ TEST(ApplicationFile, TheNoticeOfAWrittenReport) {
     MakeApplicationFileName();
     EXPECT_EQ(ApplicationFileNotice(), "wrote Caf\xC3\xA9_Bar.APP (48 lines, code page 437, CR LF)");
 }
+
+TEST(ApplicationFile, ATemporaryDirectoryNamedWithItsSlash) {
+    ScratchDirectory scratch;
+    HeadlessRun run;
+    TemporaryDirectory temporary;
+    ::setenv("TMPDIR", (temporary.Path().string() + "/").c_str(), 1);
+    fs::create_directory("My_BBS.APP");
+    FillTypicalForm();
+    MakeApplicationFileName();
+    ExpectFailureChangesNothing(EISDIR, Call::Close, {}, &temporary);
+}
