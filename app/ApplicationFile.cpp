@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "app/ApplicationForm.h"
 #include "content/SendingInstructions.h"
@@ -125,6 +126,8 @@ template <class... Handlers>
 struct Overloaded : Handlers... {
     using Handlers::operator()...;
 };
+template <class... Handlers>
+Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
 void AppendAnswer(std::string& line, const Answer& answer) {
     std::visit(Overloaded{
@@ -167,14 +170,24 @@ void ShowSendingInstructions() {
     GetKey();
 }
 
+// The report is composed whole first: should the file fail, it is kept
+// elsewhere. Each line is still written and checked as it comes.
 void WriteApplicationFile() {
-    pc::OutputFile file(HostApplicationFileName());
-    std::string line;
+    std::vector<std::string> lines;
+    std::string report;
     for (const ReportLine& entry : kReport) {
-        line.assign(entry.label);
+        std::string line(entry.label);
         AppendAnswer(line, entry.answer);
         line += "\r\n";
-        file.Write(line);
+        report += line;
+        lines.push_back(std::move(line));
     }
+    pc::OutputFile file(HostApplicationFileName(), std::move(report));
+    for (const std::string& line : lines) file.Write(line);
     file.Close();
+}
+
+std::string ApplicationFileNotice() {
+    return "wrote " + HostApplicationFileName() + " (" + std::to_string(kReport.size()) +
+           " lines, code page 437, CR LF)";
 }

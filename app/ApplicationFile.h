@@ -21,4 +21,9 @@ void ShowSendingInstructions();
 
 // Writes the 48-line application report from ApplicationForm into the file
 // named by ApplicationFileName, replacing an earlier one only once complete.
+// Should that fail, the halt's notice says why and where a copy was saved.
 void WriteApplicationFile();
+
+// What the user is told once the report is written:
+// "wrote My_BBS.APP (48 lines, code page 437, CR LF)".
+std::string ApplicationFileNotice();

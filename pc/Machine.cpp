@@ -2,6 +2,7 @@
 
 #include "pc/Interrupts.h"
 #include "pc/Ports.h"
+#include "pc/ProgramHalt.h"
 #include "pc/TextCells.h"
 
 #include <algorithm>
@@ -72,6 +73,10 @@ void Machine::ServiceHost() {
     const Ticks at = now_;
     const Ticks next = host_.Service(static_cast<KeyboardLine&>(*this), at);
     nextHostService_ = next > at ? next : at + kTicksPerMillisecond;
+    if (breakAgain_) {
+        breakAgain_ = false;
+        HaltOnBreak();
+    }
 }
 
 void Machine::SetVideoMode(std::uint8_t mode) {
@@ -125,6 +130,9 @@ void Machine::Deliver(const KeyEvent& event) {
 bool Machine::ProgramWaitsForKey() const { return waitingForKey_ && keys_.empty() && !breakPending_; }
 
 void Machine::RequestBreak() {
+    // The program sees a break only when it next reads a key or writes; one
+    // more while the first still waits is the user insisting.
+    if (breakPending_ || breakHeldByInterruptMask_) breakAgain_ = true;
     if (!interruptsEnabled_)
         breakHeldByInterruptMask_ = true;
     else

@@ -54,7 +54,10 @@ public:
     void DiscardKeys() { keys_.clear(); }
     bool TakeBreak();
 
-    // What a keyboard gives the BIOS: a key for its buffer, or Ctrl-Break.
+    // What a keyboard gives the BIOS: a key for its buffer, or Ctrl-Break. A
+    // second Ctrl-Break while the first is still waiting for the program to
+    // look halts the program (pc::ProgramHalt, status 255) as soon as the
+    // host's service returns: from the next step of virtual time.
     bool PushKey(KeyValue key);
     void RequestBreak();
 
@@ -102,6 +105,7 @@ private:
     std::vector<KeyValue> keysHeldByInterruptMask_;
     bool breakHeldByInterruptMask_ = false;
     bool breakPending_ = false;
+    bool breakAgain_ = false;  // a second break while one waited: halt at the next step of time
     bool waitingForKey_ = false;
 
     // The status register only changes twice a scan line: it is kept until then.

@@ -34,7 +34,7 @@ void StopOnBreak() {
     WriteChar('^');
     WriteChar('C');
     WriteLineEnd();
-    throw pc::ProgramHalt(255, "^C\r\n");
+    pc::HaltOnBreak();
 }
 
 // Every console write is checked. Text memory cannot fail, so what the check

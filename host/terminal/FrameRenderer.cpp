@@ -170,9 +170,12 @@ std::string FrameRenderer::RenderTooSmall() {
     if (messageShown_) return {};
     messageShown_ = true;
     known_ = false;
+    const std::size_t width = std::size_t(std::max(columns_, 0));
     std::string message = "Please make the terminal at least 80x25 (it is " +
                           std::to_string(columns_) + "x" + std::to_string(rows_) + ").";
-    message.resize(std::min<std::size_t>(message.size(), std::max(columns_, 0)));
+    std::string quit = "Ctrl-C quits.";
+    message.resize(std::min(message.size(), width));
+    quit.resize(std::min(quit.size(), width));
     // The message is drawn in the terminal's own colours, which a palette
     // faded to black would hide.
     std::string out(ColourRestoreFor(depth_));
@@ -180,7 +183,9 @@ std::string FrameRenderer::RenderTooSmall() {
     out += "\x1b[H";
     if (terminalCursorShown_) out += kHideCursor;
     terminalCursorShown_ = false;
-    return out + message;
+    out += message;
+    if (rows_ > 1) out += "\x1b[2H" + quit;
+    return out;
 }
 
 // Whether an unchanged cell may be written again with the pen as it stands,

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
 #include "host/terminal/ColourDepth.h"
@@ -28,16 +29,32 @@ constexpr pc::Ticks kBusyInterval = pc::Milliseconds(2);
 constexpr pc::Ticks kIdleInterval = pc::Milliseconds(20);
 
 // ESCDELAY in milliseconds, as curses programs take it; longer over SSH,
-// where a sequence may come in pieces.
+// where a sequence may come in pieces. A value that is no such number is an
+// error, as a bad SMIAPP_COLOR is, rather than quietly ignored.
+constexpr unsigned long long kLongestEscapeWindow = 2000;
+
 std::chrono::milliseconds EscapeWindowFromEnvironment() {
     if (const char* delay = std::getenv("ESCDELAY"); delay && *delay) {
-        int ms = 0;
+        unsigned long long ms = 0;
         const char* end = delay + std::strlen(delay);
-        if (auto [at, error] = std::from_chars(delay, end, ms); error == std::errc() && at == end)
-            return std::chrono::milliseconds(std::clamp(ms, 1, 2000));
+        const auto [at, error] = std::from_chars(delay, end, ms);
+        if (at == end && error == std::errc::result_out_of_range) ms = kLongestEscapeWindow;
+        if (at == end && error != std::errc::invalid_argument)
+            return std::chrono::milliseconds(std::clamp(ms, 1ull, kLongestEscapeWindow));
+        throw std::invalid_argument("ESCDELAY must be a number of milliseconds, not \"" + std::string(delay) +
+                                    "\"");
     }
     if (std::getenv("SSH_CONNECTION") || std::getenv("SSH_TTY")) return KeyDecoder::kRemoteEscapeWindow;
     return KeyDecoder::kEscapeWindow;
+}
+
+// The program draws with colour and moves the cursor: a terminal that says it
+// can do neither (TERM=dumb), or says nothing, would get a screen of escape codes.
+void CheckTerminalType(const char* term) {
+    const std::string_view name = term ? term : "";
+    if (name.empty() || name == "dumb")
+        throw std::runtime_error(std::string(name.empty() ? "TERM is not set" : "TERM is dumb") +
+                                 ": needs a terminal with colour and cursor movement");
 }
 
 class LiveTerminalHost final : public TerminalHost {
@@ -111,7 +128,8 @@ void LiveTerminalHost::ReadInput(const TerminalSession::Wait& wait) {
 
 void LiveTerminalHost::HandleEvents(pc::KeyboardLine& keyboard) {
     const TerminalSession::Events events = session_.TakeEvents();
-    if (events.interrupt) keyboard.Deliver(pc::BreakEvent);
+    // Each one: a second Ctrl-C while the first waits ends the program at once.
+    for (int i = 0; i < events.interrupts; ++i) keyboard.Deliver(pc::BreakEvent);
     if (events.hangUp) inputEnded_ = true;
     if (events.resumed) {
         session_.Reenter();
@@ -127,6 +145,7 @@ void LiveTerminalHost::HandleEvents(pc::KeyboardLine& keyboard) {
 }  // namespace
 
 std::unique_ptr<TerminalHost> TerminalHost::Open() {
+    CheckTerminalType(std::getenv("TERM"));
     const ColourDepth depth =
         ChooseColourDepth(std::getenv("SMIAPP_COLOR"), std::getenv("COLORTERM"), std::getenv("TERM"));
     return std::make_unique<LiveTerminalHost>(depth, EscapeWindowFromEnvironment());

@@ -10,7 +10,9 @@
 #include <csignal>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
+#include "pc/OutputFile.h"
 #include "pc/WriteAll.h"
 
 namespace terminal {
@@ -30,8 +32,9 @@ termios RawModeOf(termios mode) {
     mode.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
     mode.c_oflag &= ~tcflag_t(OPOST);
     mode.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | IEXTEN);
-    // Ctrl-C stays a signal, so that a break reaches a program that is busy;
-    // every other special character is a key, and a break keeps typed-ahead keys.
+    // Ctrl-C stays a signal, so that a break reaches a program that is busy,
+    // and so does Ctrl-Z, for the program has no use for code 26. Every other
+    // special character is a key, and a break keeps typed-ahead keys.
     mode.c_lflag |= ISIG | NOFLSH;
     mode.c_cflag &= ~tcflag_t(CSIZE | PARENB);
     mode.c_cflag |= CS8;
@@ -39,7 +42,7 @@ termios RawModeOf(termios mode) {
     mode.c_cc[VTIME] = 0;
     mode.c_cc[VINTR] = 0x03;
     mode.c_cc[VQUIT] = _POSIX_VDISABLE;
-    mode.c_cc[VSUSP] = _POSIX_VDISABLE;
+    mode.c_cc[VSUSP] = 0x1A;
 #ifdef VDSUSP
     mode.c_cc[VDSUSP] = _POSIX_VDISABLE;
 #endif
@@ -53,11 +56,37 @@ termios gSaved;
 char gColourRestore[TerminalSession::kMaxColourRestore];
 std::size_t gColourRestoreSize = 0;
 volatile std::sig_atomic_t gActive = 0;
-volatile std::sig_atomic_t gInterrupt = 0, gHangUp = 0, gResized = 0, gResumed = 0;
+volatile std::sig_atomic_t gInterrupts = 0, gHangUp = 0, gResized = 0, gResumed = 0;
 int gWake[2] = {-1, -1};
 
-constexpr int kFatalSignals[] = {SIGTERM, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr int kNotedSignals[] = {SIGINT, SIGHUP, SIGWINCH, SIGCONT};
+
+// Every other signal whose default action ends the process, and which can be
+// caught. SIGPIPE and SIGXFSZ are not here: the program ignores them, so that
+// a broken output or a file-size limit comes back as an error.
+std::vector<int> FatalSignals() {
+    std::vector<int> signals = {SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE, SIGUSR1,
+                                SIGSEGV, SIGUSR2, SIGALRM, SIGTERM,   SIGXCPU, SIGVTALRM,
+                                SIGPROF, SIGSYS};
+#ifdef SIGSTKFLT
+    signals.push_back(SIGSTKFLT);
+#endif
+#ifdef SIGPWR
+    signals.push_back(SIGPWR);
+#endif
+#ifdef SIGPOLL
+    signals.push_back(SIGPOLL);
+#endif
+#ifdef SIGEMT
+    signals.push_back(SIGEMT);
+#endif
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) signals.push_back(signal);
+    return signals;
+}
+
+// How each signal was handled before the session, to hand back at its end.
+struct sigaction gPrevious[NSIG];
+std::vector<int> gTaken;
 
 void GiveBack() {  // async-signal-safe
     pc::WriteAll(gFd, std::string_view(gColourRestore, gColourRestoreSize));
@@ -73,32 +102,45 @@ void Wake() {
 }
 
 void OnNotedSignal(int signal) {
-    if (signal == SIGINT) gInterrupt = 1;
+    if (signal == SIGINT) gInterrupts = gInterrupts + 1;
     if (signal == SIGHUP) gHangUp = 1;
     if (signal == SIGWINCH) gResized = 1;
     if (signal == SIGCONT) gResumed = 1;
     Wake();
 }
 
-void Install(int signal, void (*handler)(int)) {
+void Install(int signal, void (*handler)(int), bool holdOthers = false) {
     struct sigaction action {};
     action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
+    if (holdOthers)
+        sigfillset(&action.sa_mask);
+    else
+        sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     ::sigaction(signal, &action, nullptr);
 }
 
+// Takes a signal over for the session, noting how it was handled before.
+void Take(int signal, void (*handler)(int), bool holdOthers = false) {
+    ::sigaction(signal, nullptr, &gPrevious[signal]);
+    Install(signal, handler, holdOthers);
+    gTaken.push_back(signal);
+}
+
+// The terminal back and no half-written file left; then the signal does what
+// it would have done, so the shell sees the status it expects.
 void OnFatalSignal(int signal) {
     if (gActive) {
         gActive = 0;
         GiveBack();
     }
+    pc::OutputFile::RemoveUnfinished();
     Install(signal, SIG_DFL);
     ::raise(signal);
 }
 
-// Ctrl-Z is a key here; a stop from outside gives the terminal back first and
-// takes it again (through SIGCONT) on return.
+// Ctrl-Z, or a stop from outside: the terminal is given back first and taken
+// again (through SIGCONT) on return.
 void OnStop(int) {
     const int saved = errno;
     if (gActive) GiveBack();
@@ -132,9 +174,14 @@ TerminalSession::TerminalSession(std::string_view colourRestore) {
     }
     gFd = fd_;
     gColourRestoreSize = colourRestore.copy(gColourRestore, sizeof gColourRestore);
-    for (int signal : kNotedSignals) Install(signal, OnNotedSignal);
-    for (int signal : kFatalSignals) Install(signal, OnFatalSignal);
-    Install(SIGTSTP, OnStop);
+    for (int signal : kNotedSignals) Take(signal, OnNotedSignal);
+    for (int signal : FatalSignals()) {
+        // One ignored on the way in (nohup, a background job) stays ignored.
+        struct sigaction current {};
+        ::sigaction(signal, nullptr, &current);
+        if (current.sa_handler != SIG_IGN) Take(signal, OnFatalSignal, true);
+    }
+    Take(SIGTSTP, OnStop);
     Reenter();
     gResumed = 0;
 }
@@ -153,9 +200,8 @@ void TerminalSession::Restore() {
     restored_ = true;
     gActive = 0;
     GiveBack();
-    for (int signal : kNotedSignals) Install(signal, SIG_DFL);
-    for (int signal : kFatalSignals) Install(signal, SIG_DFL);
-    Install(SIGTSTP, SIG_DFL);
+    for (int signal : gTaken) ::sigaction(signal, &gPrevious[signal], nullptr);
+    gTaken.clear();
     ::close(gWake[0]);
     ::close(gWake[1]);
     gWake[0] = gWake[1] = -1;
@@ -197,15 +243,15 @@ std::string TerminalSession::Read() {
 
 TerminalSession::Events TerminalSession::TakeEvents() {
     Events events;
-    if (!gInterrupt && !gHangUp && !gResized && !gResumed) return events;
+    if (!gInterrupts && !gHangUp && !gResized && !gResumed) return events;
     char drain[64];
     while (::read(gWake[0], drain, sizeof drain) > 0) {
     }
-    events.interrupt = gInterrupt;
+    events.interrupts = gInterrupts;
     events.hangUp = gHangUp;
     events.resized = gResized;
     events.resumed = gResumed;
-    gInterrupt = 0;
+    gInterrupts = 0;
     gHangUp = 0;
     gResized = 0;
     gResumed = 0;

@@ -18,7 +18,7 @@ public:
 
     // What happened since the last look, from signal handlers.
     struct Events {
-        bool interrupt = false;  // Ctrl-C, or SIGINT from outside
+        int interrupts = 0;      // Ctrl-C, or SIGINT from outside, as often as it came
         bool hangUp = false;     // SIGHUP
         bool resized = false;    // SIGWINCH
         bool resumed = false;    // SIGCONT: the terminal may have been changed meanwhile

@@ -3,7 +3,10 @@
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
+#include <cstring>
 #include <map>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <sys/resource.h>
 
@@ -66,13 +69,14 @@ void FillTypicalForm() {
 struct Halt {
     int status = 0;
     std::string report;
+    std::string notice;
 };
 
 Halt WriteExpectingHalt() {
     try {
         WriteApplicationFile();
     } catch (const pc::ProgramHalt& halt) {
-        return {halt.ExitStatus(), halt.Report()};
+        return {halt.ExitStatus(), halt.Report(), halt.Notice()};
     }
     ADD_FAILURE() << "the write did not fail";
     return {};
@@ -86,15 +90,67 @@ std::string ErrorReportStart(int code) {
 
 const std::string kEarlierReport = "an earlier application\r\n";
 
-// A failed write stops with the host's error number, removes what it began
-// and leaves the earlier file as it was.
-void ExpectFailureChangesNothing(int expectedError) {
+// The report writer's call that is to fail: the line of app/ApplicationFile.cpp
+// on which it stands, found in the source so that the test follows edits.
+enum class Call { Open, Write, Close };
+
+int SourceLineOf(Call call) {
+    const char* const text = call == Call::Open    ? "pc::OutputFile file("
+                             : call == Call::Write ? "file.Write("
+                                                   : "file.Close(";
+    std::istringstream source(ReadWholeFile(fs::path(SMIAPP_SOURCE_DIR) / "app/ApplicationFile.cpp"));
+    int number = 0;
+    for (std::string line; std::getline(source, line);)
+        if (++number, line.find(text) != std::string::npos) return number;
+    ADD_FAILURE() << text << " is not in app/ApplicationFile.cpp";
+    return 0;
+}
+
+// The report as a write that works gives it, for the form as it stands.
+std::string ReportWrittenElsewhere() {
+    ScratchDirectory elsewhere;
+    WriteApplicationFile();
+    return ReadWholeFile(HostApplicationFileName());
+}
+
+// Where the report went when its own file failed: saved in the temporary
+// directory, or nowhere with the reason why.
+struct Copy {
+    bool saved = true;
+    int error = 0;  // when not saved
+};
+
+// A failed write stops with the host's error number at the report writer's
+// call that failed, removes what it began and leaves the earlier file as it
+// was. Its notice names the file and the reason, and the copy of the whole
+// report in the temporary directory, private to the user.
+void ExpectFailureChangesNothing(int expectedError, Call failing, Copy copy = {},
+                                 const TemporaryDirectory* temporary = nullptr) {
+    std::optional<TemporaryDirectory> own;
+    if (!temporary) temporary = &own.emplace();
     const auto before = DirectoryContents();
     const Halt halt = WriteExpectingHalt();
     EXPECT_EQ(halt.status, expectedError) << halt.report;
-    EXPECT_EQ(halt.report.rfind(ErrorReportStart(expectedError), 0), 0u) << halt.report;
-    EXPECT_EQ(halt.report.substr(halt.report.size() - 3), ".\r\n");
+    EXPECT_EQ(halt.report, ErrorReportStart(expectedError) + "app/ApplicationFile.cpp:" +
+                               std::to_string(SourceLineOf(failing)) + ".\r\n");
     EXPECT_EQ(DirectoryContents(), before);
+
+    const std::string failure =
+        "cannot write " + HostApplicationFileName() + ": " + std::strerror(expectedError);
+    if (!copy.saved) {
+        EXPECT_EQ(halt.notice, failure + "; cannot save it in " + std::getenv("TMPDIR") +
+                                   " either: " + std::strerror(copy.error));
+        return;
+    }
+    const auto saved = temporary->Contents();
+    ASSERT_EQ(saved.size(), 1u) << halt.notice;
+    const fs::path path = temporary->Path() / saved.begin()->first;
+    EXPECT_EQ(halt.notice, failure + "; saved it as " + path.string() + " instead");
+    EXPECT_EQ(saved.begin()->second, ReportWrittenElsewhere());
+    EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    const std::string stem = HostApplicationFileName().substr(0, HostApplicationFileName().size() - 4);
+    EXPECT_TRUE(path.filename().string().starts_with(stem + "-")) << path;
+    EXPECT_EQ(path.extension(), ".APP");
 }
 
 }  // namespace
@@ -229,11 +285,11 @@ TEST(ApplicationFile, ReadOnlyDirectory) {
         if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
         WriteWholeFile("My_BBS.APP", kEarlierReport);
         ASSERT_TRUE(disk.MakeReadOnly());
-        ExpectFailureChangesNothing(EROFS);
+        ExpectFailureChangesNothing(EROFS, Call::Open);
     } else {
         WriteWholeFile("My_BBS.APP", kEarlierReport);
         fs::permissions(scratch.Path(), fs::perms::owner_read | fs::perms::owner_exec);
-        ExpectFailureChangesNothing(EACCES);
+        ExpectFailureChangesNothing(EACCES, Call::Open);
     }
 }
 
@@ -256,7 +312,7 @@ TEST(ApplicationFile, FullDisk) {
         *text = ShortText(255, 'M');  // a report of over 4 KB
     ApplicationForm.BbsName = "My BBS";
     MakeApplicationFileName();
-    ExpectFailureChangesNothing(ENOSPC);
+    ExpectFailureChangesNothing(ENOSPC, Call::Write);
 }
 
 TEST(ApplicationFile, WriteBeyondTheFileSizeLimit) {
@@ -271,7 +327,8 @@ TEST(ApplicationFile, WriteBeyondTheFileSizeLimit) {
     small.rlim_cur = 512;  // the report is some 1.4 KB
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    ExpectFailureChangesNothing(EFBIG);
+    // The limit holds for every file the process writes: the copy fails too.
+    ExpectFailureChangesNothing(EFBIG, Call::Write, Copy{false, EFBIG});
     ::setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, previousHandler);
 }
@@ -284,6 +341,36 @@ TEST(ApplicationFile, NameTakenByADirectory) {
     WriteWholeFile("My_BBS.APP/inside", kEarlierReport);
     FillTypicalForm();
     MakeApplicationFileName();
-    ExpectFailureChangesNothing(EISDIR);
+    ExpectFailureChangesNothing(EISDIR, Call::Close);
     EXPECT_EQ(ReadWholeFile("My_BBS.APP/inside"), kEarlierReport);
+}
+
+TEST(ApplicationFile, NoTemporaryDirectoryToSaveACopyIn) {
+    ScratchDirectory scratch;
+    HeadlessRun run;
+    TemporaryDirectory temporary;
+    ::setenv("TMPDIR", (temporary.Path() / "missing").c_str(), 1);
+    fs::create_directory("My_BBS.APP");
+    FillTypicalForm();
+    MakeApplicationFileName();
+    ExpectFailureChangesNothing(EISDIR, Call::Close, Copy{false, ENOENT}, &temporary);
+}
+
+TEST(ApplicationFile, TheNoticeOfAWrittenReport) {
+    ScratchDirectory scratch;
+    HeadlessRun run;
+    ApplicationForm.BbsName = "Caf\x82 Bar";
+    MakeApplicationFileName();
+    EXPECT_EQ(ApplicationFileNotice(), "wrote Caf\xC3\xA9_Bar.APP (48 lines, code page 437, CR LF)");
+}
+
+TEST(ApplicationFile, ATemporaryDirectoryNamedWithItsSlash) {
+    ScratchDirectory scratch;
+    HeadlessRun run;
+    TemporaryDirectory temporary;
+    ::setenv("TMPDIR", (temporary.Path().string() + "/").c_str(), 1);
+    fs::create_directory("My_BBS.APP");
+    FillTypicalForm();
+    MakeApplicationFileName();
+    ExpectFailureChangesNothing(EISDIR, Call::Close, {}, &temporary);
 }

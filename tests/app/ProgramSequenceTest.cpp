@@ -101,6 +101,7 @@ TEST(ProgramSequence, CtrlBreakInTheFormStopsWithStatus255AndNoReport) {
 // number; the instructions stay on screen and the credits never come.
 TEST(ProgramSequence, AFailedReportStopsTheRunWithTheErrorCode) {
     ScratchDirectory scratch;
+    TemporaryDirectory temporary;  // where the report is saved instead
     std::optional<ScratchDisk> disk;
     int expected = EACCES;
     if (::geteuid() == 0) {  // root writes anywhere: take a read-only file system
@@ -122,5 +123,6 @@ TEST(ProgramSequence, AFailedReportStopsTheRunWithTheErrorCode) {
     EXPECT_EQ(run.Screen().Text(2, 1, 5), "send ") << "the instructions stay on screen";
     EXPECT_EQ(CreditsFrames(run), 0u);
     EXPECT_TRUE(DirectoryContents().empty());
+    EXPECT_EQ(temporary.Contents().size(), 1u) << run.HaltReport();
     if (!disk) std::filesystem::permissions(scratch.Path(), std::filesystem::perms::owner_all);
 }

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "pc/Interrupts.h"
 #include "pc/ProgramHalt.h"
 #include "screen/Console.h"
+#include "tests/support/CaseTable.h"
 #include "tests/support/HeadlessRun.h"
+#include "tests/support/ScratchDirectory.h"
 
 TEST(Keyboard, ExtendedKeysGiveZeroThenTheirScanCode) {
     HeadlessRun run({pc::key::Up, Keys("a"), pc::key::F1, pc::key::Enter});
@@ -83,4 +87,36 @@ TEST(CtrlBreak, WhileAReadWaitsAndAtAConsoleWrite) {
         }
         EXPECT_EQ(run.Screen().Text(1, 1, 3), "a^C");
     }
+}
+
+// A break is seen when the program next reads a key or writes, so one during a
+// fade waits for the fade to end. One more while the first still waits is the
+// user insisting: the program halts at once, wherever it is.
+TEST(CtrlBreak, DuringAFadeASecondBreakHaltsAtOnce) {
+    struct Case {
+        const char* name;
+        std::vector<double> breaks;  // ms of virtual time, all within the logo's fade-in
+        bool fadeEnds;
+    } cases[] = {
+        {"one break waits for the fade", {100}, true},
+        {"a second one halts", {100, 300}, false},
+        {"two in one go halt", {100, 100}, false},
+        {"a third changes nothing", {100, 300, 400}, false},
+    };
+    ForEachCase(cases, [](const Case& c) {
+        ScratchDirectory scratch;
+        std::vector<ScriptPart> script;
+        for (double at : c.breaks) script.push_back(At(at, Break()));
+        HeadlessRun run(script);
+        EXPECT_EQ(run.RunProgramToEnd(), 255);
+        EXPECT_EQ(run.HaltReport(), "^C\r\n");
+        EXPECT_TRUE(DirectoryContents().empty());
+        if (c.fadeEnds) {
+            EXPECT_EQ(run.Dac(), pc::DefaultTextModeDac()) << "the logo fully faded in";
+            EXPECT_GT(run.NowMs(), c.breaks.back());
+        } else {
+            EXPECT_NE(run.Dac(), pc::DefaultTextModeDac()) << "the fade cut short";
+            EXPECT_EQ(run.NowMs(), c.breaks[1]) << "halted as the second break came";
+        }
+    });
 }

@@ -1,5 +1,6 @@
 #include "tests/support/ScratchDirectory.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sched.h>
@@ -11,23 +12,55 @@
 
 namespace fs = std::filesystem;
 
-ScratchDirectory::ScratchDirectory() : previous_(fs::current_path()) {
+namespace {
+
+fs::path MakeTemporaryDirectory() {
     std::string pattern = (fs::temp_directory_path() / "smiapp-test-XXXXXX").string();
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (::mkdtemp(buffer.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = buffer.data();
+    return buffer.data();
+}
+
+void RemoveWhatever(const fs::path& path) {
+    std::error_code ignored;
+    // A test may have left a directory read-only.
+    for (const auto& entry : fs::recursive_directory_iterator(path, ignored))
+        if (entry.is_directory(ignored)) fs::permissions(entry.path(), fs::perms::owner_all, ignored);
+    fs::permissions(path, fs::perms::owner_all, ignored);
+    fs::remove_all(path, ignored);
+}
+
+}  // namespace
+
+ScratchDirectory::ScratchDirectory() : path_(MakeTemporaryDirectory()), previous_(fs::current_path()) {
     fs::current_path(path_);
 }
 
 ScratchDirectory::~ScratchDirectory() {
     std::error_code ignored;
     fs::current_path(previous_, ignored);
-    // A test may have left its directory read-only.
-    for (const auto& entry : fs::recursive_directory_iterator(path_, ignored))
-        if (entry.is_directory(ignored)) fs::permissions(entry.path(), fs::perms::owner_all, ignored);
-    fs::permissions(path_, fs::perms::owner_all, ignored);
-    fs::remove_all(path_, ignored);
+    RemoveWhatever(path_);
+}
+
+TemporaryDirectory::TemporaryDirectory() : path_(MakeTemporaryDirectory()) {
+    if (const char* previous = std::getenv("TMPDIR")) previous_ = previous;
+    ::setenv("TMPDIR", path_.c_str(), 1);
+}
+
+TemporaryDirectory::~TemporaryDirectory() {
+    if (previous_)
+        ::setenv("TMPDIR", previous_->c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    RemoveWhatever(path_);
+}
+
+std::map<std::string, std::string> TemporaryDirectory::Contents() const {
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : fs::directory_iterator(path_))
+        contents[entry.path().filename().string()] = ReadWholeFile(entry.path());
+    return contents;
 }
 
 namespace {

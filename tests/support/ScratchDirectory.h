@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 
 // A fresh directory under the system's temporary directory, made the current
@@ -18,6 +19,26 @@ public:
 private:
     std::filesystem::path path_;
     std::filesystem::path previous_;
+};
+
+// A fresh directory under the system's temporary directory that $TMPDIR names
+// for the object's lifetime; removed with all it holds at the end, and $TMPDIR
+// put back. A program that saves a file "in the temporary directory" saves it
+// here, where the test finds it.
+class TemporaryDirectory {
+public:
+    TemporaryDirectory();
+    ~TemporaryDirectory();
+    TemporaryDirectory(const TemporaryDirectory&) = delete;
+    TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+
+    const std::filesystem::path& Path() const { return path_; }
+    // name -> content of every file in it.
+    std::map<std::string, std::string> Contents() const;
+
+private:
+    std::filesystem::path path_;
+    std::optional<std::string> previous_;
 };
 
 // A small tmpfs mounted on a new directory and made the current directory;

@@ -399,7 +399,8 @@ TEST(FrameRenderer, AskForALargerTerminalAndRedrawWhenItIs) {
     emulator.Feed(renderer.Render(menu));
     EXPECT_EQ(emulator.RowText(0, 60),
               "Please make the terminal at least 80x25 (it is 60x20).      ");
-    EXPECT_EQ(emulator.RowText(1, 60), std::string(60, ' '));
+    EXPECT_EQ(emulator.RowText(1, 60), "Ctrl-C quits." + std::string(47, ' '));
+    EXPECT_EQ(emulator.RowText(2, 60), std::string(60, ' '));
     EXPECT_EQ(renderer.Render(Faded(menu, 3, 32)), "") << "nothing drawn while too small";
 
     emulator.Resize(82, 25);

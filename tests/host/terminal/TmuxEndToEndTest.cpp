@@ -181,6 +181,9 @@ TEST_F(TmuxEndToEnd, AWholeRunAsTypedAtTheTerminal) {
     ASSERT_TRUE(pane.WaitForText(CreditsText[2].Str())) << pane.Screen();
     pane.Type("x");
     ASSERT_TRUE(pane.WaitForText("exit status 0")) << pane.Screen();
+    EXPECT_NE(pane.Screen().find("smiapp: wrote My_BBS.APP (48 lines, code page 437, CR LF)\nexit status 0"),
+              std::string::npos)
+        << "where the report went, in the shell once the terminal is back\n" << pane.Screen();
 
     ExpectTerminalRestored(pane);
     const auto fixture =
@@ -232,4 +235,34 @@ TEST_F(TmuxEndToEnd, LinuxConsolePaletteSetAndGivenBack) {
     const std::size_t reset = bytes.rfind("\x1b]R\x1b\\\x1b[?2026l");
     ASSERT_NE(reset, std::string::npos) << "the palette reset, then the modes";
     EXPECT_GT(reset, lastPalette);
+}
+
+// As in any terminal program: Ctrl-Z gives the terminal back to the shell and
+// stops; fg takes it again and draws the screen as it was.
+TEST_F(TmuxEndToEnd, CtrlZSuspendsAndFgRedraws) {
+    // An interactive shell, for its job control.
+    TmuxPane pane(scratch_.Path(), "PS1='shell> ' exec sh -i\n");
+    ASSERT_TRUE(pane.WaitForText("shell>")) << pane.Screen();
+    pane.Type("stty -g > modes-before");
+    pane.Press("Enter");
+    ASSERT_TRUE(pane.WaitFor([] { return std::filesystem::exists("modes-before"); }));
+    pane.Type(Quoted(SMIAPP_BINARY));
+    pane.Press("Enter");
+    ASSERT_TRUE(pane.WaitForText("[ ] [")) << "the logo and its pause prompt\n" << pane.Screen();
+    auto logo = [&] { return pane.Screen().substr(0, 20 * 81); };  // above the prompt's animation
+    const std::string shown = logo();
+
+    pane.Press("C-z");
+    ASSERT_TRUE(pane.WaitForText("Stopped")) << pane.Screen();
+    EXPECT_EQ(pane.Show("#{alternate_on} #{cursor_flag}"), "0 1") << "the shell's screen, its cursor";
+    EXPECT_EQ(::Run("stty -g -F " + Quoted(pane.Show("#{pane_tty}"))), ReadWholeFile("modes-before"))
+        << "the shell's modes";
+
+    pane.Type("fg; echo \"exit status $?\"");
+    pane.Press("Enter");
+    ASSERT_TRUE(pane.WaitFor([&] { return pane.Show("#{alternate_on}") == "1" && logo() == shown; }))
+        << "drawn again as it was\n" << pane.Screen();
+    pane.Press("C-c");
+    ASSERT_TRUE(pane.WaitForText("exit status 255")) << pane.Screen();
+    EXPECT_EQ(pane.Show("#{alternate_on} #{cursor_flag}"), "0 1");
 }

@@ -1,0 +1,159 @@
+// The program itself from start to exit on a terminal of its own, the whole
+// questionnaire typed ahead: what the user is left with once it ends.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pc/BiosKeys.h"
+#include "tests/app/QuestionnaireKeys.h"
+#include "tests/support/CaseTable.h"
+#include "tests/support/PseudoTerminal.h"
+#include "tests/support/ScratchDirectory.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kFixtures = fs::path(SMIAPP_SOURCE_DIR) / "tests/app/fixtures";
+constexpr std::string_view kLeaveAlternateScreen = "\x1b[?1049l";
+const std::string kEarlierReport = "an earlier application\r\n";
+
+// Every key of the run as the terminal sends it.
+std::string TypedRun() {
+    std::vector<ScriptPart> parts = {Keys("123456")};  // the logo, the about page, the rules
+    for (const ScriptPart& part : QuestionnaireKeys()) parts.push_back(part);
+    parts.push_back(Keys("kx"));  // the sending instructions, the credits
+    std::string typed;
+    for (const ScriptPart& part : parts)
+        for (const headless::ScriptEvent& event : part.events)
+            typed += event.event.key == pc::key::Enter ? '\r' : char(pc::CharacterOf(event.event.key));
+    return typed;
+}
+
+enum class InTheWay { Nothing, EarlierReport, Directory };
+enum class ErrorsTo { Terminal, File, Pipe };
+
+struct RunCase {
+    const char* name;
+    InTheWay inTheWay;
+    const char* limits;  // shell commands before the program
+    ErrorsTo errorsTo;   // the program's standard error
+    int status;
+    const char* error;   // the runtime error's number, "" after a normal run
+    const char* reason;  // why the report could not be written
+    bool copySaved;      // in the temporary directory; the limit holds there too
+};
+
+const RunCase kCases[] = {
+    {"a normal run", InTheWay::EarlierReport, "", ErrorsTo::Terminal, 0, "", "", false},
+    {"errors to a file", InTheWay::Nothing, "", ErrorsTo::File, 0, "", "", false},
+    {"errors to a pipe", InTheWay::Nothing, "", ErrorsTo::Pipe, 0, "", "", false},
+    {"a directory in the way", InTheWay::Directory, "", ErrorsTo::Terminal, 21, "021", "Is a directory", true},
+    {"a file size limit", InTheWay::EarlierReport, "ulimit -f 1", ErrorsTo::Terminal, 27, "027",
+     "File too large", false},
+};
+
+std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+
+// The shell's commands for a case, its standard error caught in `errors`.
+std::string Script(const RunCase& c, const fs::path& directory, const fs::path& errors) {
+    std::string script = "cd " + Quoted(directory) + " || exit 99\n";
+    if (*c.limits) script += std::string(c.limits) + " || exit 99\n";
+    const std::string program = Quoted(SMIAPP_BINARY);
+    switch (c.errorsTo) {
+        case ErrorsTo::Terminal:
+            return script + "exec " + program + "\n";
+        case ErrorsTo::File:
+            return script + "exec " + program + " 2>" + Quoted(errors) + "\n";
+        case ErrorsTo::Pipe:
+            return script + "{ " + program + " 2>&1 >&3 3>&- | cat >" + Quoted(errors) +
+                   "; } 3>&1\nexit $?\n";
+    }
+    return script;
+}
+
+}  // namespace
+
+TEST(WholeRunOnATerminal, WhatIsLeftAfterTheRun) {
+    ScratchDirectory scratch;
+    std::vector<std::unique_ptr<PseudoTerminal>> terminals;
+    std::vector<PseudoTerminal*> all;
+    for (const RunCase& c : kCases) {
+        const fs::path directory = scratch.Path() / c.name;
+        fs::create_directories(directory / "tmp");
+        if (c.inTheWay == InTheWay::Directory) fs::create_directory(directory / "My_BBS.APP");
+        if (c.inTheWay == InTheWay::EarlierReport) WriteWholeFile(directory / "My_BBS.APP", kEarlierReport);
+        terminals.push_back(std::make_unique<PseudoTerminal>(
+            Script(c, directory, scratch.Path() / (std::string(c.name) + ".errors")),
+            PseudoTerminal::Environment{{"TERM", "xterm-256color"},
+                                        {"TMPDIR", (directory / "tmp").string()},
+                                        {"SMIAPP_COLOR", std::nullopt},
+                                        {"ESCDELAY", std::nullopt}}));
+        all.push_back(terminals.back().get());
+    }
+    ASSERT_TRUE(PumpUntil(all, [](PseudoTerminal& t) { return t.Shows("\x1b[?1049h") || t.Ended(); }));
+    for (PseudoTerminal* terminal : all) terminal->Type(TypedRun());
+    const bool ended = PumpUntil(all, [](PseudoTerminal& t) { return t.Ended(); });
+
+    const std::string report = ReadWholeFile(kFixtures / "typical-run.APP.expected");
+    std::size_t row = 0;
+    ForEachCase(kCases, [&](const RunCase& c) {
+        const PseudoTerminal& terminal = *terminals[row++];
+        ASSERT_TRUE(ended) << DescribeStatus(terminal.Status());
+        EXPECT_EQ(DescribeStatus(terminal.Status()), ExitedWith(c.status));
+        EXPECT_EQ(terminal.Modes(), terminal.ModesBefore()) << "stty -g";
+
+        // What follows the program's own screen, in the shell.
+        const std::string& output = terminal.Output();
+        const std::size_t restored = output.rfind(kLeaveAlternateScreen);
+        ASSERT_NE(restored, std::string::npos);
+        std::string after = output.substr(restored + kLeaveAlternateScreen.size());
+        if (*c.error) {
+            const std::string error = std::string("Runtime error ") + c.error + " at app/ApplicationFile.cpp:";
+            EXPECT_TRUE(after.starts_with(error)) << after;
+            after.erase(0, after.find('\n') + 1);
+        }
+        std::string notice = after;
+        if (c.errorsTo != ErrorsTo::Terminal) {
+            EXPECT_EQ(after, "") << "nothing more on the terminal";
+            notice = ReadWholeFile(scratch.Path() / (std::string(c.name) + ".errors"));
+        }
+        const std::string lineEnd = c.errorsTo == ErrorsTo::Terminal ? "\r\n" : "\n";
+
+        const fs::path directory = scratch.Path() / c.name;
+        const fs::path temporary = directory / "tmp";
+        std::vector<fs::path> saved;
+        for (const auto& entry : fs::directory_iterator(temporary)) saved.push_back(entry.path());
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(directory))
+            if (entry.path().filename() != "tmp") left.push_back(entry.path().filename());
+        EXPECT_EQ(left, std::vector<std::string>{"My_BBS.APP"}) << "no temporary file";
+
+        if (!*c.error) {
+            EXPECT_EQ(ReadWholeFile(directory / "My_BBS.APP"), report);
+            EXPECT_EQ(notice, c.errorsTo == ErrorsTo::Pipe
+                                  ? ""
+                                  : "smiapp: wrote My_BBS.APP (48 lines, code page 437, CR LF)" + lineEnd);
+            EXPECT_TRUE(saved.empty());
+            return;
+        }
+        // The report kept: whole in the temporary directory, or the earlier file
+        // in its place and the line says why there is no copy.
+        const std::string failure = std::string("smiapp: cannot write My_BBS.APP: ") + c.reason;
+        if (c.copySaved) {
+            ASSERT_EQ(saved.size(), 1u) << notice;
+            EXPECT_EQ(notice, failure + "; saved it as " + saved.front().string() + " instead" + lineEnd);
+            EXPECT_EQ(ReadWholeFile(saved.front()), report);
+        } else {
+            EXPECT_TRUE(saved.empty());
+            EXPECT_EQ(notice, failure + "; cannot save it in " + temporary.string() + " either: " +
+                                  c.reason + lineEnd);
+        }
+        if (c.inTheWay == InTheWay::EarlierReport) {
+            EXPECT_EQ(ReadWholeFile(directory / "My_BBS.APP"), kEarlierReport) << "the earlier file kept";
+        }
+    });
+}

@@ -1,0 +1,200 @@
+// Signals sent to the program while it holds the terminal: each way out gives
+// the terminal back (its modes, the main screen, the cursor), leaves no file
+// half-written, and ends with the status the shell expects.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <csignal>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/terminal/TerminalSession.h"
+#include "pc/OutputFile.h"
+#include "tests/support/CaseTable.h"
+#include "tests/support/PseudoTerminal.h"
+#include "tests/support/ScratchDirectory.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kAlternateScreen = "\x1b[?1049h";
+
+// What a terminal shows once it has taken every byte: read through libvterm.
+struct TerminalState {
+    bool alternateScreen = false;
+    bool cursorVisible = true;
+};
+
+int OnTermProp(VTermProp prop, VTermValue* value, void* user) {
+    auto* state = static_cast<TerminalState*>(user);
+    if (prop == VTERM_PROP_ALTSCREEN) state->alternateScreen = value->boolean;
+    if (prop == VTERM_PROP_CURSORVISIBLE) state->cursorVisible = value->boolean;
+    return 1;
+}
+
+TerminalState StateAfter(const std::string& bytes) {
+    TerminalState state;
+    std::unique_ptr<VTerm, void (*)(VTerm*)> vterm(vterm_new(25, 80), vterm_free);
+    vterm_set_utf8(vterm.get(), 1);
+    VTermScreen* screen = vterm_obtain_screen(vterm.get());
+    VTermScreenCallbacks callbacks{};
+    callbacks.settermprop = OnTermProp;
+    vterm_screen_set_callbacks(screen, &callbacks, &state);
+    vterm_screen_enable_altscreen(screen, 1);
+    vterm_screen_reset(screen, 1);
+    vterm_input_write(vterm.get(), bytes.data(), bytes.size());
+    return state;
+}
+
+std::vector<std::string> Entries(const fs::path& directory) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(directory)) names.push_back(entry.path().filename());
+    return names;
+}
+
+void ExpectTerminalGivenBack(const PseudoTerminal& terminal) {
+    EXPECT_EQ(terminal.Modes(), terminal.ModesBefore()) << "stty -g";
+    const TerminalState state = StateAfter(terminal.Output());
+    EXPECT_FALSE(state.alternateScreen) << "back on the main screen";
+    EXPECT_TRUE(state.cursorVisible) << "the cursor shown";
+}
+
+struct SignalCase {
+    std::string name;
+    int signal;           // 0: none
+    std::string status;   // what the shell sees
+    std::string typed;    // after the signal: a Ctrl-C ends a program that goes on
+};
+
+std::vector<SignalCase> SignalCases() {
+    std::vector<SignalCase> cases;
+    auto fatal = [&](const char* name, int signal) { cases.push_back({name, signal, KilledBy(signal), ""}); };
+    fatal("SIGTERM", SIGTERM);
+    fatal("SIGQUIT", SIGQUIT);
+    fatal("SIGUSR1", SIGUSR1);
+    fatal("SIGUSR2", SIGUSR2);
+    fatal("SIGALRM", SIGALRM);
+    fatal("SIGXCPU", SIGXCPU);
+    fatal("SIGVTALRM", SIGVTALRM);
+    fatal("SIGPROF", SIGPROF);
+    fatal("SIGSYS", SIGSYS);
+    fatal("SIGTRAP", SIGTRAP);
+    fatal("SIGPWR", SIGPWR);
+    fatal("SIGSTKFLT", SIGSTKFLT);
+    fatal("SIGIO", SIGIO);
+    fatal("SIGABRT", SIGABRT);
+    fatal("SIGSEGV", SIGSEGV);
+    fatal("SIGBUS", SIGBUS);
+    fatal("SIGFPE", SIGFPE);
+    fatal("SIGILL", SIGILL);
+    fatal("SIGRTMIN", SIGRTMIN);
+    fatal("SIGRTMAX", SIGRTMAX);
+    // A break or a hang-up ends the run the program's own way.
+    cases.push_back({"SIGINT", SIGINT, ExitedWith(255), ""});
+    cases.push_back({"SIGHUP", SIGHUP, ExitedWith(255), ""});
+    // Broken output and the file-size limit are errors, not deaths.
+    cases.push_back({"SIGPIPE", SIGPIPE, ExitedWith(255), "\x03"});
+    cases.push_back({"SIGXFSZ", SIGXFSZ, ExitedWith(255), "\x03"});
+    // The second Ctrl-C ends the fade-in at once, the first would wait for it.
+    cases.push_back({"Ctrl-C twice", 0, ExitedWith(255), "\x03\x03"});
+    return cases;
+}
+
+}  // namespace
+
+// The whole program on a terminal of its own, one per signal, all at once.
+TEST(Signals, EachWayOutGivesTheTerminalBack) {
+    ScratchDirectory scratch;
+    const std::vector<SignalCase> cases = SignalCases();
+    std::vector<std::unique_ptr<PseudoTerminal>> terminals;
+    std::vector<PseudoTerminal*> all;
+    for (const SignalCase& c : cases) {
+        const fs::path directory = scratch.Path() / c.name;
+        fs::create_directories(directory / "tmp");
+        terminals.push_back(std::make_unique<PseudoTerminal>(
+            "cd '" + directory.string() + "' && ulimit -c 0 && exec '" SMIAPP_BINARY "'",
+            PseudoTerminal::Environment{{"TERM", "xterm-256color"},
+                                        {"TMPDIR", (directory / "tmp").string()},
+                                        {"SMIAPP_COLOR", std::nullopt},
+                                        {"ESCDELAY", std::nullopt}}));
+        all.push_back(terminals.back().get());
+    }
+    // The terminal is taken, so its signals are set up: the program runs.
+    ASSERT_TRUE(PumpUntil(all, [](PseudoTerminal& t) { return t.Shows(kAlternateScreen) || t.Ended(); }));
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        if (cases[i].signal) ::kill(terminals[i]->Pid(), cases[i].signal);
+        terminals[i]->Type(cases[i].typed);
+    }
+    const bool ended = PumpUntil(all, [](PseudoTerminal& t) { return t.Ended(); });
+
+    std::size_t row = 0;
+    ForEachCase(cases, [&](const SignalCase& c) {
+        const PseudoTerminal& terminal = *terminals[row++];
+        ASSERT_TRUE(ended) << DescribeStatus(terminal.Status());
+        EXPECT_TRUE(terminal.Shows(kAlternateScreen)) << "the program had taken the terminal";
+        EXPECT_EQ(DescribeStatus(terminal.Status()), c.status);
+        ExpectTerminalGivenBack(terminal);
+        const fs::path directory = scratch.Path() / c.name;
+        EXPECT_EQ(Entries(directory), std::vector<std::string>{"tmp"}) << "nothing left behind";
+        EXPECT_TRUE(Entries(directory / "tmp").empty());
+    });
+}
+
+// A report half-written when a signal comes: the terminal session's handler
+// removes it before the signal ends the process.
+TEST(Signals, AFileBeingWrittenIsRemoved) {
+    ScratchDirectory scratch;
+    const int signals[] = {SIGTERM, SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU, SIGSEGV, SIGRTMIN};
+    std::vector<std::unique_ptr<PseudoTerminal>> terminals;
+    std::vector<PseudoTerminal*> all;
+    for (int signal : signals) {
+        const fs::path directory = scratch.Path() / std::to_string(signal);
+        fs::create_directory(directory);
+        terminals.push_back(std::make_unique<PseudoTerminal>([directory] {
+            const rlimit noCore{0, 0};
+            ::setrlimit(RLIMIT_CORE, &noCore);
+            fs::current_path(directory);
+            terminal::TerminalSession session;
+            pc::OutputFile file("X.APP");
+            file.Write("the first half of a report\r\n");
+            session.Write("written");
+            for (;;) ::pause();
+        }));
+        all.push_back(terminals.back().get());
+    }
+    ASSERT_TRUE(PumpUntil(all, [](PseudoTerminal& t) { return t.Shows("written") || t.Ended(); }));
+    for (std::size_t i = 0; i < std::size(signals); ++i) {
+        SCOPED_TRACE(KilledBy(signals[i]));
+        const fs::path directory = scratch.Path() / std::to_string(signals[i]);
+        ASSERT_EQ(Entries(directory).size(), 1u) << "the temporary file is there while it is written";
+        ::kill(terminals[i]->Pid(), signals[i]);
+    }
+    const bool ended = PumpUntil(all, [](PseudoTerminal& t) { return t.Ended(); });
+    for (std::size_t i = 0; i < std::size(signals); ++i) {
+        SCOPED_TRACE(KilledBy(signals[i]));
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(DescribeStatus(terminals[i]->Status()), KilledBy(signals[i]));
+        ExpectTerminalGivenBack(*terminals[i]);
+        EXPECT_TRUE(Entries(scratch.Path() / std::to_string(signals[i])).empty());
+    }
+}
+
+// Two Ctrl-C before the host looks are two breaks, not one: the second is the
+// one that ends the program at once.
+TEST(Signals, EveryInterruptCounts) {
+    PseudoTerminal terminal([] {
+        terminal::TerminalSession session;
+        ::raise(SIGINT);
+        ::raise(SIGINT);
+        session.Write("interrupts: " + std::to_string(session.TakeEvents().interrupts) + ".");
+    });
+    ASSERT_TRUE(PumpUntil({&terminal}, [](PseudoTerminal& t) { return t.Ended(); }));
+    EXPECT_TRUE(terminal.Shows("interrupts: 2.")) << terminal.Output();
+    EXPECT_EQ(DescribeStatus(terminal.Status()), ExitedWith(0));
+    ExpectTerminalGivenBack(terminal);
+}
