@@ -411,26 +411,36 @@ std::size_t KeyDecoder::DecodeString(std::string_view in, std::size_t start, boo
     return resolveOpen ? in.size() : 0;
 }
 
+// Only well-formed UTF-8 (RFC 3629) gives a character: the second byte's range
+// shuts out overlong forms, surrogates and codes past U+10FFFF. An ill-formed
+// sequence is dropped up to the byte that could not go on with it.
 std::size_t KeyDecoder::DecodeUtf8(std::string_view in, bool resolveOpen) {
     const auto lead = static_cast<unsigned char>(in[0]);
     std::size_t length = 0;
     char32_t point = 0;
+    unsigned secondLow = 0x80, secondHigh = 0xBF;
     if (lead >= 0xC2 && lead <= 0xDF) {
         length = 2;
         point = lead & 0x1F;
     } else if (lead >= 0xE0 && lead <= 0xEF) {
         length = 3;
         point = lead & 0x0F;
+        if (lead == 0xE0) secondLow = 0xA0;
+        if (lead == 0xED) secondHigh = 0x9F;
     } else if (lead >= 0xF0 && lead <= 0xF4) {
         length = 4;
         point = lead & 0x07;
+        if (lead == 0xF0) secondLow = 0x90;
+        if (lead == 0xF4) secondHigh = 0x8F;
     } else {
         return 1;  // a stray continuation byte, or no UTF-8 at all
     }
     for (std::size_t i = 1; i < length; ++i) {
         if (i == in.size()) return resolveOpen ? i : 0;
-        if ((static_cast<unsigned char>(in[i]) & 0xC0) != 0x80) return i;
-        point = point << 6 | (static_cast<unsigned char>(in[i]) & 0x3F);
+        const auto next = static_cast<unsigned char>(in[i]);
+        const bool fits = i == 1 ? next >= secondLow && next <= secondHigh : (next & 0xC0) == 0x80;
+        if (!fits) return i;
+        point = point << 6 | (next & 0x3F);
     }
     if (auto character = TypedCp437(point)) Emit(pc::CharacterKey(*character));
     return length;

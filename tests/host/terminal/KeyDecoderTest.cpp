@@ -166,6 +166,8 @@ TEST(KeyDecoder, Utf8BecomesCodePage437) {
         {"\xe2\x98\xba\xe2\x8c\x82", {}},        // glyphs of 0x01 and 0x7F: they would be control keys
         {"\xe2\x82\xac\xf0\x9f\x98\x80x", {Char('x')}},  // not in the code page
         {"\xff\xc3" "A\xe9\x9b" "A", {Char('A'), Char('A')}},  // bad lead, cut short, Latin-1, 8-bit CSI
+        // Overlong forms of U+00A0, '/' and U+2500, a surrogate, a code past U+10FFFF: not UTF-8.
+        {"\xe0\x82\xa0\xe0\x80\xaf\xf0\x82\x94\x80\xed\xa0\x80\xf4\x90\x80\x80" "x", {Char('x')}},
     });
 }
 
