@@ -1,10 +1,11 @@
 // The whole program on the headless host, fed random keys.
 //
-// Each byte of the input is a key (see KeyOf): ASCII as typed, then extended
+// Each byte of the input is a key (see Script): ASCII as typed, then extended
 // keys, code page characters, pauses and raw BIOS key values, so that a seed
 // of plain text can walk the whole run. The run must end with status 0 and a
 // well-formed report, or wait for a key once the keys have run out. A crash, a
-// halt, a hang in virtual time or an answer longer than its field is a finding.
+// halt, a hang in virtual time or an answer that no field can give (longer
+// than an answer holds, or with a character that no field takes) is a finding.
 //
 // Once the keys have run out, a program that runs on may be polling for a key
 // (a pause prompt, the credits) or hung. Whenever its keyboard is empty it is
@@ -18,7 +19,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -34,6 +34,7 @@
 #include "pc/Machine.h"
 #include "pc/ProgramHalt.h"
 #include "screen/Console.h"
+#include "screen/ShortText.h"
 
 namespace {
 
@@ -125,49 +126,55 @@ enum class Answer { None, Text, Number, Letter, FreeLine };
 struct Line {
     std::string_view label;
     Answer answer = Answer::None;
-    int limit = 0;  // a text's length, a number's maximum
+    int maximum = 0;  // a number's
 };
+
+// A field's length limits its cursor, not its answer: with Home or Left a user
+// types on into an answer that is already as long as the field, up to all that
+// an answer holds. Every character a field takes is 28 or over.
+constexpr std::size_t kAnswerCapacity = ShortText::kMaxLength;
+constexpr unsigned char kFirstTypedCharacter = 28;
 
 const std::string kRule(80, '\xC4');
 
-// The report's lines, and the limits of the fields that the answers come from.
+// The report's lines, and the answers that may follow their labels.
 const std::array<Line, 48> kReport = {{
     {"              ShadeMesh International Application"},
     {kRule},
-    {"SysOp Handle:            ", Answer::Text, 40},
-    {"SysOp Real Name:         ", Answer::Text, 50},
+    {"SysOp Handle:            ", Answer::Text},
+    {"SysOp Real Name:         ", Answer::Text},
     {"SysOp Age:               ", Answer::Number, 100},
-    {"SysOp Voice:             ", Answer::Text, 20},
-    {"City/State:              ", Answer::Text, 41},
-    {"BBS Name:                ", Answer::Text, 50},
-    {"BBS Number:              ", Answer::Text, 20},
-    {"BBS Affils:              ", Answer::Text, 50},
-    {"BBS Software:            ", Answer::Text, 40},
+    {"SysOp Voice:             ", Answer::Text},
+    {"City/State:              ", Answer::Text},
+    {"BBS Name:                ", Answer::Text},
+    {"BBS Number:              ", Answer::Text},
+    {"BBS Affils:              ", Answer::Text},
+    {"BBS Software:            ", Answer::Text},
     {"BBS Number of Users:     ", Answer::Number, 999},
     {"BBS Calls per Day:       ", Answer::Number, 999},
-    {"BBS has been up for:     ", Answer::Text, 25},
-    {"BBS Hours of Op:         ", Answer::Text, 30},
-    {"BBS NUP:                 ", Answer::Text, 40},
-    {"BBS Other Nets:          ", Answer::Text, 40},
-    {"Front End Mailer:        ", Answer::Text, 40},
-    {"Mail Tosser:             ", Answer::Text, 37},
-    {"Computer Type:           ", Answer::Text, 30},
+    {"BBS has been up for:     ", Answer::Text},
+    {"BBS Hours of Op:         ", Answer::Text},
+    {"BBS NUP:                 ", Answer::Text},
+    {"BBS Other Nets:          ", Answer::Text},
+    {"Front End Mailer:        ", Answer::Text},
+    {"Mail Tosser:             ", Answer::Text},
+    {"Computer Type:           ", Answer::Text},
     {"Storage in Mb:           ", Answer::Number, 9999},
-    {"Modem Type:              ", Answer::Text, 41},
-    {"Modem Protocols:         ", Answer::Text, 40},
+    {"Modem Type:              ", Answer::Text},
+    {"Modem Protocols:         ", Answer::Text},
     {"TIC Support:             ", Answer::Letter},
     {"What do they think they are joining:"},
-    {"  ", Answer::FreeLine, 79},
-    {"  ", Answer::FreeLine, 79},
-    {"  ", Answer::FreeLine, 79},
+    {"  ", Answer::FreeLine},
+    {"  ", Answer::FreeLine},
+    {"  ", Answer::FreeLine},
     {"BBS Description:"},
-    {"  ", Answer::FreeLine, 79},
-    {"  ", Answer::FreeLine, 79},
-    {"  ", Answer::FreeLine, 79},
+    {"  ", Answer::FreeLine},
+    {"  ", Answer::FreeLine},
+    {"  ", Answer::FreeLine},
     {"What can they contribute:"},
-    {"  ", Answer::FreeLine, 79},
-    {"  ", Answer::FreeLine, 79},
-    {"  ", Answer::FreeLine, 79},
+    {"  ", Answer::FreeLine},
+    {"  ", Answer::FreeLine},
+    {"  ", Answer::FreeLine},
     {"Necessary Experience:    ", Answer::Letter},
     {"Necessary Software:      ", Answer::Letter},
     {"Read the Rules:          ", Answer::Letter},
@@ -193,14 +200,14 @@ bool AnswerFits(std::string_view answer, const Line& line) {
                 if (c < '0' || c > '9') return false;
                 value = value * 10 + (c - '0');
             }
-            return value <= line.limit && std::to_string(value) == answer;
+            return value <= line.maximum && std::to_string(value) == answer;
         }
         case Answer::Text:
         case Answer::FreeLine:
             if (line.answer == Answer::Text && answer.empty()) return false;
-            if (answer.size() > std::size_t(line.limit)) return false;
+            if (answer.size() > kAnswerCapacity) return false;
             for (char c : answer)
-                if (static_cast<unsigned char>(c) < 0x20) return false;
+                if (static_cast<unsigned char>(c) < kFirstTypedCharacter) return false;
             return true;
     }
     return false;
@@ -225,35 +232,40 @@ std::string ReadWhole(const fs::path& path) {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-// Takes the one file the run left, or finds there was none.
-std::vector<std::string> TakeOutput() {
-    std::vector<std::string> files;
-    for (const fs::directory_entry& entry : fs::directory_iterator(fs::current_path())) {
-        files.push_back(ReadWhole(entry.path()));
-        fs::remove_all(entry.path());
+// A fresh directory to run in, made the current one for one run and then
+// removed with whatever the run left there. A run that fails leaves it behind.
+class ScratchDirectory {
+public:
+    ScratchDirectory() : previous_(fs::current_path()) {
+        std::string pattern = (fs::temp_directory_path() / "smiapp-fuzz-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) fuzz::Fail("no scratch directory");
+        path_ = pattern;
+        fs::current_path(path_);
     }
-    return files;
-}
+    ~ScratchDirectory() {
+        std::error_code ignored;
+        fs::current_path(previous_, ignored);
+        fs::remove_all(path_, ignored);
+    }
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
 
-fs::path gScratch;
+    // What the run left there, file by file.
+    std::vector<std::string> Files() const {
+        std::vector<std::string> files;
+        for (const fs::directory_entry& entry : fs::directory_iterator(path_)) files.push_back(ReadWhole(entry.path()));
+        return files;
+    }
 
-void RemoveScratch() {
-    std::error_code ignored;
-    fs::remove_all(gScratch, ignored);
-}
+private:
+    fs::path previous_;
+    fs::path path_;
+};
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::string pattern = (fs::temp_directory_path() / "smiapp-fuzz-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) fuzz::Fail("no scratch directory");
-    gScratch = pattern;
-    fs::current_path(gScratch);
-    std::atexit(RemoveScratch);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const ScratchDirectory scratch;
     fuzz::Input in(data, size);
     ProbingHost host(Script(in));
     host.KeepFrames(false);
@@ -275,7 +287,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::Fail("the run halted with status " + std::to_string(halt.ExitStatus()) + ": " + halt.Report());
     }
     // Whatever is there is a whole report: never half of one, nor anything else.
-    const std::vector<std::string> files = TakeOutput();
+    const std::vector<std::string> files = scratch.Files();
     if (files.size() > 1 || (ended && files.empty()))
         fuzz::Fail("the run left " + std::to_string(files.size()) + " files, not one report");
     for (const std::string& report : files) CheckReport(report);
