@@ -2,8 +2,9 @@
 //
 // The first byte chooses: bit 0 a raw or a built stream, bit 1 the remote
 // Escape window. A raw stream is the rest of the input as it stands. A built
-// stream is a list of pieces (see BuildPieces), each plain text or one whole
-// sequence, so that it is known which bytes belong to a sequence.
+// stream is a list of pieces (see BuildPieces), each plain text, a bracketed
+// paste or one whole sequence, so that it is known which bytes belong to a
+// sequence.
 //
 // The stream comes in bursts: between two bursts the input goes quiet for at
 // least the Escape window, inside one it never does, and no burst lasts as
@@ -36,7 +37,8 @@ using std::chrono::milliseconds;
 
 struct Piece {
     std::string bytes;
-    bool sequence = false;
+    bool sequence = false;  // one whole sequence, not typed text
+    bool text = false;      // plain text, which the piece before may have split
     bool quietBefore = false;
 };
 
@@ -56,9 +58,9 @@ std::string Text(fuzz::Input& in) {
 // CSI, with parameters, intermediates and even a malformed tail, to a final
 // byte; and the forms that end elsewhere: the Linux console's CSI [ x, the X10
 // mouse report's three raw bytes, rxvt's $ after the numbers.
-std::string ControlSequence(fuzz::Input& in, bool alt, bool privateMarker) {
+std::string ControlSequence(fuzz::Input& in, bool alt, bool markPrivate) {
     std::string parameters, intermediates;
-    if (privateMarker) parameters += InRange(in.Byte(), 0x3C, 0x3F);
+    if (markPrivate) parameters += InRange(in.Byte(), 0x3C, 0x3F);
     for (int n = in.Byte() % 72; n > 0; --n) parameters += InRange(in.Byte(), 0x30, 0x3F);
     for (int n = in.Byte() % 4; n > 0; --n) intermediates += InRange(in.Byte(), 0x20, 0x2F);
     if (!intermediates.empty())
@@ -66,8 +68,8 @@ std::string ControlSequence(fuzz::Input& in, bool alt, bool privateMarker) {
     char final = InRange(in.Byte(), 0x40, 0x7E);
 
     std::string sequence = alt ? "\x1b\x1b[" : "\x1b[";
-    privateMarker = !parameters.empty() && parameters[0] >= 0x3C;
-    if (!privateMarker && !intermediates.empty() && intermediates[0] == '$')
+    const bool isPrivate = !parameters.empty() && parameters[0] >= 0x3C;  // marked, or by chance
+    if (!isPrivate && !intermediates.empty() && intermediates[0] == '$')
         return sequence + parameters + '$';
     if (parameters.empty() && intermediates.empty()) {
         if (final == '[') return sequence + "[" + InRange(in.Byte(), 0x40, 0x7E);
@@ -112,6 +114,9 @@ std::string AltKey(fuzz::Input& in) {
     return std::string("\x1b") + c;
 }
 
+// A bracketed paste, marks and all: its text is typed, ESC in it dropped.
+std::string Paste(fuzz::Input& in) { return "\x1b[200~" + Text(in) + "\x1b[201~"; }
+
 // Each piece starts with a byte: bits 0-2 its kind, bit 3 a quiet spell
 // before it, bit 4 an rxvt Alt (ESC ESC) or a private marker.
 std::vector<Piece> BuildPieces(fuzz::Input& in) {
@@ -123,15 +128,20 @@ std::vector<Piece> BuildPieces(fuzz::Input& in) {
         piece.sequence = true;
         switch (head & 7) {
             case 0:
-            case 1: piece.bytes = Text(in); piece.sequence = false; break;
+            case 1:
+                piece.bytes = Text(in);
+                piece.sequence = false;
+                piece.text = true;
+                break;
             case 2: piece.bytes = ControlSequence(in, head & 16, false); break;
             case 3: piece.bytes = ControlSequence(in, false, head & 16); break;
             case 4: piece.bytes = SingleShift(in, head & 16); break;
             case 5: piece.bytes = String(in); break;
-            default: piece.bytes = AltKey(in); break;
+            case 6: piece.bytes = AltKey(in); break;
+            default: piece.bytes = Paste(in); piece.sequence = false; break;
         }
         // Text next to text is one text: a character may have been split between them.
-        if (!piece.sequence && !pieces.empty() && !pieces.back().sequence && !piece.quietBefore)
+        if (piece.text && !pieces.empty() && pieces.back().text && !piece.quietBefore)
             pieces.back().bytes += piece.bytes;
         else
             pieces.push_back(piece);
