@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -14,6 +15,10 @@
 #include "pc/VirtualTime.h"
 
 namespace pc {
+
+// The colour text window at B800h: 32 KB, of which a frame shows the first
+// kTextMemoryBytes (80x25). What is written past row 25 stays in memory unseen.
+inline constexpr std::size_t kTextWindowBytes = 0x8000;
 
 struct CursorState {
     int column = 0;  // 0-based
@@ -42,7 +47,7 @@ public:
     void DelayMs(unsigned milliseconds) { Advance(Milliseconds(milliseconds)); }
 
     // Text memory and cursor.
-    std::array<std::uint8_t, kTextMemoryBytes>& TextMemory() { return text_; }
+    std::array<std::uint8_t, kTextWindowBytes>& TextMemory() { return text_; }
     CursorState& Cursor() { return cursor_; }
     std::uint8_t VideoMode() const { return videoMode_; }
     void SetVideoMode(std::uint8_t mode);
@@ -97,7 +102,7 @@ private:
     std::uint64_t frameNumber_ = 0;
     Frame frame_;
 
-    std::array<std::uint8_t, kTextMemoryBytes> text_{};
+    std::array<std::uint8_t, kTextWindowBytes> text_{};
     CursorState cursor_;
     std::uint8_t videoMode_ = 3;
 

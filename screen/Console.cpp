@@ -143,7 +143,7 @@ void ClearScreen() {
     Machine().Cursor().row = 0;
 }
 
-std::uint8_t* TextScreenMemory() { return Machine().TextMemory().data(); }
+std::span<std::uint8_t> TextScreenMemory() { return Machine().TextMemory(); }
 
 std::uint8_t GetKey() {
     StopOnBreak();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "screen/ShortText.h"
 #include "screen/TextColour.h"
@@ -32,8 +33,9 @@ void WriteNumber(std::int16_t number);
 void WriteLineEnd();
 void ClearScreen();
 
-// The first cell of text memory: character, then attribute, 160 bytes a row.
-std::uint8_t* TextScreenMemory();
+// The whole text window: character, then attribute, 160 bytes a row; the
+// screen shows its first 25 rows.
+std::span<std::uint8_t> TextScreenMemory();
 
 std::uint8_t GetKey();
 bool KeyWaiting();

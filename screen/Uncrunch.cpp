@@ -10,21 +10,19 @@ constexpr std::size_t kRowBytes = 160;
 
 using namespace crunch;
 
-// Positions are kept as byte offsets into the target: the line start may end up
-// below the last row, where no pointer may go.
-void FillCells(std::uint8_t* target, std::size_t& output, std::size_t count,
+// Positions are kept as byte offsets into the target: the output may run past
+// its end, where nothing is written and no pointer may go.
+void FillCells(std::span<std::uint8_t> target, std::size_t& output, std::size_t count,
                std::uint8_t character, std::uint8_t attribute) {
-    std::uint8_t* cell = target + output;
-    for (std::size_t i = 0; i < count; ++i, cell += 2) {
-        cell[0] = character;
-        cell[1] = attribute;
+    for (std::size_t i = 0; i < count; ++i, output += 2) {
+        if (output < target.size()) target[output] = character;
+        if (output + 1 < target.size()) target[output + 1] = attribute;
     }
-    output += count * 2;
 }
 
 }  // namespace
 
-void UncrunchImage(const std::uint8_t* source, std::uint8_t* target, std::uint16_t length) {
+void UncrunchImage(const std::uint8_t* source, std::span<std::uint8_t> target, std::uint16_t length) {
     std::uint8_t attribute = 0;
     std::size_t output = 0;
     std::size_t lineStart = 0;

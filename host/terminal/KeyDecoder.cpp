@@ -61,6 +61,12 @@ pc::KeyValue KeyWith(EditingKey key, Modifiers modifiers) { return pc::EditingKe
 
 EditingKey FunctionKey(int index) { return EditingKey(int(EditingKey::F1) + index); }
 
+// Longer than a decoder keeps, counting the ESC of an rxvt Alt before it: no
+// key, so that it is none whether it came in one read or many.
+bool TooLong(std::size_t length, bool alt) {
+    return length + (alt ? 1 : 0) > KeyDecoder::kSequenceLengthLimit;
+}
+
 std::optional<pc::KeyValue> KittyKey(int code) {
     switch (code) {
         case 27: return pc::key::Escape;
@@ -73,8 +79,55 @@ std::optional<pc::KeyValue> KittyKey(int code) {
 
 }  // namespace
 
+// The grammar of the sequences that can run long, one byte at a time, so that
+// a sequence let go for its length is followed to the very end it would have
+// had if kept whole. A control sequence runs to its final byte, as ECMA-48 has
+// it, even with a parameter byte after an intermediate; a byte that belongs to
+// no control sequence (a control character, DEL, a byte above 0x7E) breaks it
+// off and is decoded on its own.
+struct KeyDecoder::Framing {
+    bool ended = false;
+    bool withFinal = false;  // ended by its final byte, not broken off
+    std::size_t length = 0;  // if ended, its length; if not, how far it was followed
+};
+
+KeyDecoder::Framing KeyDecoder::FrameSequence(Phase& phase, std::string_view in, std::size_t from) {
+    enum class Step { More, Final, BrokenOff };
+    const auto step = [&phase](char c) {
+        if (phase == Phase::SingleShift) {
+            if (InRange(c, '0', '9') || c == ';') return Step::More;
+            return InRange(c, 0x40, 0x7E) ? Step::Final : Step::BrokenOff;
+        }
+        const bool parameter = InRange(c, 0x30, 0x3F), intermediate = InRange(c, 0x20, 0x2F);
+        if (phase == Phase::ControlStart)
+            phase = InRange(c, 0x3C, 0x3F) ? Phase::PrivateParameters : Phase::Parameters;
+        if (phase == Phase::Parameters && c == '$') return Step::Final;  // rxvt's Shift suffix
+        if (phase == Phase::Parameters || phase == Phase::PrivateParameters) {
+            if (intermediate) phase = Phase::Intermediates;
+        } else if (phase == Phase::Intermediates && parameter) {
+            phase = Phase::Malformed;
+        }
+        if (parameter || intermediate) return Step::More;
+        return InRange(c, 0x40, 0x7E) ? Step::Final : Step::BrokenOff;
+    };
+
+    for (std::size_t i = from; i < in.size(); ++i) {
+        if (phase == Phase::String) {
+            if (in[i] == '\a') return {true, true, i + 1};
+            if (in[i] != kEsc) continue;
+            if (i + 1 == in.size()) return {false, false, i};  // ST, or the start of what follows
+            return in[i + 1] == '\\' ? Framing{true, true, i + 2} : Framing{true, false, i};
+        }
+        const Step next = step(in[i]);
+        if (next == Step::Final) return {true, true, i + 1};
+        if (next == Step::BrokenOff) return {true, false, i};
+    }
+    return {false, false, in.size()};
+}
+
 void KeyDecoder::Feed(std::string_view bytes, Instant now) {
     if (bytes.empty()) return;
+    Expire(now);
     if (pending_.empty()) pendingSince_ = now;
     pending_.append(bytes);
     Decode(now, false);
@@ -83,7 +136,7 @@ void KeyDecoder::Feed(std::string_view bytes, Instant now) {
 void KeyDecoder::Expire(Instant now) {
     if (!deadline_ || now < *deadline_) return;
     Decode(now, true);
-    skipping_ = Skipping::Nothing;
+    skipping_.reset();
     deadline_.reset();
 }
 
@@ -97,8 +150,12 @@ void KeyDecoder::Decode(Instant now, bool resolveOpen) {
     std::size_t at = 0;
     while (at < pending_.size()) {
         const std::string_view rest = std::string_view(pending_).substr(at);
-        const std::size_t used =
-            skipping_ != Skipping::Nothing ? SkipRest(rest) : DecodeOne(rest, resolveOpen);
+        if (skipping_) {
+            at += SkipRest(rest, resolveOpen);
+            if (skipping_) break;  // its end is still to come
+            continue;
+        }
+        const std::size_t used = DecodeOne(rest, resolveOpen);
         if (used == 0) break;
         at += used;
     }
@@ -106,40 +163,45 @@ void KeyDecoder::Decode(Instant now, bool resolveOpen) {
         pending_.erase(0, at);
         pendingSince_ = now;
     }
+    if (!skipping_ && !pending_.empty() &&
+        (pending_.size() > kSequenceLengthLimit || now - pendingSince_ > kSequenceTimeLimit))
+        StartSkipping();
     deadline_.reset();
-    if (pending_.empty()) {
-        if (skipping_ != Skipping::Nothing) deadline_ = now + escapeWindow_;
-        return;
-    }
-    if (pending_.size() > kSequenceLengthLimit || now - pendingSince_ > kSequenceTimeLimit) {
-        // Runaway or trickling sequence: drop it, and the rest of it as it comes.
-        const char kind = pending_.size() > 2 && pending_[1] == kEsc ? pending_[2] : pending_[1];
-        skipping_ = kind == '[' || kind == 'O' ? Skipping::ControlSequence : Skipping::String;
-        pending_.clear();
-    }
-    deadline_ = now + escapeWindow_;
+    if (!pending_.empty() || skipping_) deadline_ = now + escapeWindow_;
 }
 
-// The tail of a sequence that was dropped: up to and including its final
-// byte, or its string terminator.
-std::size_t KeyDecoder::SkipRest(std::string_view in) {
-    for (std::size_t i = 0; i < in.size(); ++i) {
-        if (skipping_ == Skipping::ControlSequence) {
-            if (InRange(in[i], 0x20, 0x3F)) continue;
-            skipping_ = Skipping::Nothing;
-            return InRange(in[i], 0x40, 0x7E) ? i + 1 : i;
-        }
-        if (in[i] == '\a') {
-            skipping_ = Skipping::Nothing;
-            return i + 1;
-        }
-        if (in[i] == kEsc) {
-            if (i + 1 == in.size()) return i;  // wait: it may be the terminator
-            skipping_ = Skipping::Nothing;
-            return in[i + 1] == '\\' ? i + 2 : i;
-        }
+// A runaway or trickling sequence: let go of what came of it, and follow the
+// rest of it to its end as it comes. Only the kinds that can run long are let
+// go; the others end within a few bytes, or at the window.
+void KeyDecoder::StartSkipping() {
+    if (inPaste_ || pending_.size() < 3) return;
+    const std::size_t kind = pending_[1] == kEsc ? 2 : 1;
+    Phase phase;
+    switch (pending_[kind]) {
+        case '[':
+            if (pending_.size() > kind + 1 && (pending_[kind + 1] == '[' || pending_[kind + 1] == 'M'))
+                return;
+            phase = Phase::ControlStart;
+            break;
+        case 'O': phase = Phase::SingleShift; break;
+        case ']':
+        case 'P':
+        case '_':
+        case '^':
+            if (kind == 2) return;
+            phase = Phase::String;
+            break;
+        default: return;
     }
-    return in.size();
+    const Framing framing = FrameSequence(phase, pending_, kind + 1);
+    skipping_ = phase;
+    pending_.erase(0, framing.length);
+}
+
+std::size_t KeyDecoder::SkipRest(std::string_view in, bool resolveOpen) {
+    const Framing framing = FrameSequence(*skipping_, in, 0);
+    if (framing.ended || resolveOpen) skipping_.reset();
+    return framing.ended || !resolveOpen ? framing.length : in.size();
 }
 
 std::size_t KeyDecoder::DecodeOne(std::string_view in, bool resolveOpen) {
@@ -254,18 +316,14 @@ std::size_t KeyDecoder::DecodeControlSequence(std::string_view in, bool resolveO
         return 6;
     }
 
-    std::size_t end = 2;
-    while (end < size && InRange(in[end], 0x30, 0x3F)) ++end;
-    const std::string_view parameters = in.substr(2, end - 2);
-    const bool privateMarker = !parameters.empty() && InRange(parameters[0], 0x3C, 0x3F);
-    const std::size_t parametersEnd = end;
-    const bool rxvtShift = !privateMarker && end < size && in[end] == '$';
-    if (!rxvtShift)
-        while (end < size && InRange(in[end], 0x20, 0x2F)) ++end;
-    if (end == size) return resolveOpen ? size : 0;
-    const char final = in[end];
-    if (!InRange(final, 0x40, 0x7E) && !rxvtShift) return end;  // broken off: drop it
-    if (privateMarker || end != parametersEnd) return end + 1;
+    Phase phase = Phase::ControlStart;
+    const Framing framing = FrameSequence(phase, in, 2);
+    if (!framing.ended) return resolveOpen ? size : 0;
+    const std::size_t end = framing.length;
+    if (!framing.withFinal || TooLong(end, alt)) return end;
+    const char final = in[end - 1];
+    if (phase != Phase::Parameters) return end;  // private or with intermediates: not a key
+    const std::string_view parameters = in.substr(2, end - 3);
 
     const Parameters p = Parameters::Parse(parameters);
     switch (final) {
@@ -308,24 +366,22 @@ std::size_t KeyDecoder::DecodeControlSequence(std::string_view in, bool resolveO
             }
             break;
     }
-    return end + 1;
+    return end;
 }
 
 std::size_t KeyDecoder::DecodeSingleShift(std::string_view in, bool resolveOpen, bool alt) {
     const std::size_t size = in.size();
-    std::size_t end = 2;
-    while (end < size && (InRange(in[end], '0', '9') || in[end] == ';')) ++end;
-    if (end == size) {
-        if (!resolveOpen) return 0;
-        if (size == 2) Emit(pc::ExtendedKey(AltScanCodeOf('O')));
-        return size;
-    }
-    const char final = in[end];
-    if (!InRange(final, 0x40, 0x7E)) {
+    Phase phase = Phase::SingleShift;
+    const Framing framing = FrameSequence(phase, in, 2);
+    if (!framing.ended && !resolveOpen) return 0;
+    const std::size_t end = framing.length;
+    if (!framing.withFinal) {
         if (end == 2) Emit(pc::ExtendedKey(AltScanCodeOf('O')));
-        return end;
+        return framing.ended ? end : size;
     }
-    const Parameters p = Parameters::Parse(in.substr(2, end - 2));
+    if (TooLong(end, alt)) return end;
+    const char final = in[end - 1];
+    const Parameters p = Parameters::Parse(in.substr(2, end - 3));
     Modifiers modifiers = ModifiersFromParameter(p[p.count > 0 ? p.count - 1 : 0]);
     modifiers.alt |= alt;
     if (final == 'M') {
@@ -336,40 +392,47 @@ std::size_t KeyDecoder::DecodeSingleShift(std::string_view in, bool resolveOpen,
     } else if (auto key = KeyOfFinalLetter(final)) {
         Emit(KeyWith(*key, modifiers));
     }
-    return end + 1;
+    return end;
 }
 
 // OSC, DCS, APC and PM: everything up to BEL or ESC \ is dropped.
 std::size_t KeyDecoder::DecodeString(std::string_view in, std::size_t start, bool resolveOpen) {
-    for (std::size_t i = start; i < in.size(); ++i) {
-        if (in[i] == '\a') return i + 1;
-        if (in[i] != kEsc) continue;
-        if (i + 1 == in.size()) break;
-        return in[i + 1] == '\\' ? i + 2 : i;
-    }
+    Phase phase = Phase::String;
+    const Framing framing = FrameSequence(phase, in, start);
+    if (framing.ended) return framing.length;
     return resolveOpen ? in.size() : 0;
 }
 
+// Only well-formed UTF-8 (RFC 3629) gives a character: the second byte's range
+// shuts out overlong forms, surrogates and codes past U+10FFFF. An ill-formed
+// sequence is dropped up to the byte that could not go on with it.
 std::size_t KeyDecoder::DecodeUtf8(std::string_view in, bool resolveOpen) {
     const auto lead = static_cast<unsigned char>(in[0]);
     std::size_t length = 0;
     char32_t point = 0;
+    unsigned secondLow = 0x80, secondHigh = 0xBF;
     if (lead >= 0xC2 && lead <= 0xDF) {
         length = 2;
         point = lead & 0x1F;
     } else if (lead >= 0xE0 && lead <= 0xEF) {
         length = 3;
         point = lead & 0x0F;
+        if (lead == 0xE0) secondLow = 0xA0;
+        if (lead == 0xED) secondHigh = 0x9F;
     } else if (lead >= 0xF0 && lead <= 0xF4) {
         length = 4;
         point = lead & 0x07;
+        if (lead == 0xF0) secondLow = 0x90;
+        if (lead == 0xF4) secondHigh = 0x8F;
     } else {
         return 1;  // a stray continuation byte, or no UTF-8 at all
     }
     for (std::size_t i = 1; i < length; ++i) {
         if (i == in.size()) return resolveOpen ? i : 0;
-        if ((static_cast<unsigned char>(in[i]) & 0xC0) != 0x80) return i;
-        point = point << 6 | (static_cast<unsigned char>(in[i]) & 0x3F);
+        const auto next = static_cast<unsigned char>(in[i]);
+        const bool fits = i == 1 ? next >= secondLow && next <= secondHigh : (next & 0xC0) == 0x80;
+        if (!fits) return i;
+        point = point << 6 | (next & 0x3F);
     }
     if (auto character = TypedCp437(point)) Emit(pc::CharacterKey(*character));
     return length;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,7 +22,10 @@ using Instant = pc::WallTime;
 //
 // A sequence cut short by the end of the input waits for the rest until the
 // Escape window has passed with nothing more; only then is it resolved (a lone
-// ESC becomes Escape). Sequences the PC has no key for are swallowed whole.
+// ESC becomes Escape). Sequences the PC has no key for are swallowed whole. The
+// keys depend on the bytes and on the quiet spells between them, never on how
+// reads cut them: a sequence longer than the length limit is no key, whether
+// it came whole or was followed to its end after its start was let go.
 class KeyDecoder {
 public:
     static constexpr std::chrono::milliseconds kEscapeWindow{25};
@@ -32,7 +36,8 @@ public:
     explicit KeyDecoder(std::chrono::milliseconds escapeWindow = kEscapeWindow)
         : escapeWindow_(escapeWindow) {}
 
-    // Decodes everything that can be decoded now.
+    // Decodes everything that can be decoded now. Bytes that come after the
+    // window has passed find what was open resolved first, as Expire would have.
     void Feed(std::string_view bytes, Instant now);
 
     // Resolves a sequence left open once its window has passed.
@@ -44,10 +49,22 @@ public:
     std::vector<pc::KeyEvent> TakeKeys();
 
 private:
-    enum class Skipping { Nothing, ControlSequence, String };
+    // Where a sequence that can run long has got to (see FrameSequence).
+    enum class Phase : std::uint8_t {
+        ControlStart,       // just after CSI
+        Parameters,
+        PrivateParameters,  // after a leading < = > or ?
+        Intermediates,
+        Malformed,          // a parameter byte after an intermediate: on to a final byte
+        SingleShift,        // the parameters of an SS3
+        String,             // OSC, DCS, APC or PM, up to BEL or ST
+    };
+    struct Framing;
+    static Framing FrameSequence(Phase& phase, std::string_view in, std::size_t from);
 
     void Decode(Instant now, bool resolveOpen);
-    std::size_t SkipRest(std::string_view in);
+    void StartSkipping();
+    std::size_t SkipRest(std::string_view in, bool resolveOpen);
     std::size_t DecodeOne(std::string_view in, bool resolveOpen);
     std::size_t DecodeInPaste(std::string_view in, bool resolveOpen);
     std::size_t DecodeEscape(std::string_view in, bool resolveOpen);
@@ -63,7 +80,7 @@ private:
     std::string pending_;  // the start of a sequence that is not complete yet
     Instant pendingSince_{};
     std::optional<Instant> deadline_;
-    Skipping skipping_ = Skipping::Nothing;
+    std::optional<Phase> skipping_;  // a sequence too long to keep, followed to its end
     bool inPaste_ = false;
     std::vector<pc::KeyEvent> keys_;
 };

@@ -32,7 +32,7 @@ TEST(OpeningScreens, LogoThenAboutPageEachRevealedByTheFade) {
 
     std::vector<std::uint8_t> logo(pc::kTextMemoryBytes);
     for (std::size_t i = 0; i < logo.size(); i += 2) logo[i] = ' ';
-    UncrunchImage(LogoImage, logo.data(), LogoImageLength);
+    UncrunchImage(LogoImage, logo, LogoImageLength);
     const std::string logoCharacters = [&] {
         std::string rows = Rows(logo.data(), 1, 23);
         std::string characters;

@@ -90,7 +90,7 @@ TEST(Logo, DecodesToItsSourcePicture) {
     const logo::Picture picture = SourcePicture();
     ASSERT_FALSE(picture.rows.empty());
     std::vector<std::uint8_t> screen = Screen(' ', 0x07);  // as ClearScreen leaves it
-    UncrunchImage(LogoImage, screen.data(), LogoImageLength);
+    UncrunchImage(LogoImage, screen, LogoImageLength);
 
     int drawn = 0;
     for (int row = 1; row <= int(picture.rows.size()); ++row)
@@ -115,7 +115,7 @@ TEST(Logo, DecodesToItsSourcePicture) {
 TEST(Logo, KeepsToItsRowsColumnsAndColours) {
     constexpr std::uint8_t kUntouched = 0xF9;
     std::vector<std::uint8_t> screen = Screen(kUntouched, kUntouched);
-    UncrunchImage(LogoImage, screen.data(), LogoImageLength);
+    UncrunchImage(LogoImage, screen, LogoImageLength);
 
     for (int row = 24; row <= 25; ++row)
         for (int column = 1; column <= kColumns; ++column)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "pc/Machine.h"
 #include "pc/Ports.h"
 #include "pc/Vga.h"
@@ -149,6 +151,23 @@ TEST(Frames, CarryTextMemoryAndTheCursor) {
     run.Machine().Cursor().shape = 0x0506;
     run.Machine().Advance(pc::kTicksPerFrame);
     EXPECT_TRUE(run.Host().LastFrame().cursorVisible);
+}
+
+// The text window is the VGA's 32 KB at B800h; a frame shows its first 80x25
+// cells, and what lies past them stays there unseen.
+TEST(Frames, ShowTheFirstPageOfTheTextWindow) {
+    HeadlessRun run;
+    auto& text = run.Machine().TextMemory();
+    ASSERT_EQ(text.size(), 32u * 1024u);
+    const std::size_t lastShown = pc::kTextMemoryBytes - 2;
+    text[lastShown] = 'z';
+    text[pc::kTextMemoryBytes] = 'x';
+    text[text.size() - 2] = 'x';
+    run.Machine().Advance(2 * pc::kTicksPerFrame);
+    const pc::Frame& frame = run.Host().LastFrame();
+    EXPECT_EQ(frame.text[lastShown], 'z');
+    EXPECT_EQ(std::count(frame.text.begin(), frame.text.end(), 'x'), 0);
+    EXPECT_EQ(text[pc::kTextMemoryBytes], 'x');
 }
 
 TEST(Vga, StatusHoldsUntilItsNextChange) {

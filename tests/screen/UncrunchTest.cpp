@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "screen/Console.h"
 #include "screen/Uncrunch.h"
+#include "tests/support/HeadlessRun.h"
 
 namespace {
 
@@ -111,7 +114,7 @@ TEST(UncrunchImage, TableOfCodes) {
                 expected[(span.row - 1) * kColumns + span.column - 1 + i] = {span.character,
                                                                             span.attribute};
 
-        UncrunchImage(test.bytes.data(), target.data(), std::uint16_t(test.length));
+        UncrunchImage(test.bytes.data(), target, std::uint16_t(test.length));
 
         for (int cell = 0; cell < kColumns * kRows; ++cell) {
             const Cell got{target[cell * 2], target[cell * 2 + 1]};
@@ -134,7 +137,61 @@ TEST(UncrunchImage, ReadsNothingPastTheLength) {
         std::vector<std::uint8_t> target(kColumns * 2, kUntouchedCharacter);
         auto exact = std::make_unique<std::uint8_t[]>(image.size());
         std::copy(image.begin(), image.end(), exact.get());
-        UncrunchImage(exact.get(), target.data(), std::uint16_t(image.size()));
+        UncrunchImage(exact.get(), target, std::uint16_t(image.size()));
         EXPECT_EQ(target, std::vector<std::uint8_t>(kColumns * 2, kUntouchedCharacter));
     }
+}
+
+// Whatever the image says, nothing lands past the end of the target. The target
+// is the front of a larger buffer, whose rest must stay as it was.
+TEST(UncrunchImage, WritesNothingPastItsTarget) {
+    struct Bounded {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        std::size_t targetSize;
+        std::size_t firstWritten, cellsWritten;  // cells of 'w' on 0x0F from that byte on
+    };
+    constexpr std::size_t kScreenBytes = kColumns * kRows * 2, kWindowBytes = 32 * 1024;
+    const Bounded cases[] = {
+        {"a new row below the last", Join({Repeated(25, 0x18), {0x0F, 'w'}}), kScreenBytes, 0, 0},
+        {"a character run across the end", {0x0F, 0x1A, 0x09, 'w'}, 8, 0, 4},
+        {"a character run across an odd end", {0x0F, 0x1A, 0x09, 'w'}, 7, 0, 4},
+        {"a row that the end cuts short", Join({Repeated(204, 0x18), {0x0F, 0x1A, 0xFF, 'w'}}),
+         kWindowBytes, 204 * 160, 64},
+        {"runs past a whole screen", [] {
+             std::vector<std::uint8_t> runs = {0x0F};
+             for (int i = 0; i < 8; ++i) runs.insert(runs.end(), {0x1A, 0xFF, 'w'});
+             return runs;
+         }(),
+         kScreenBytes, 0, 8 * 256},
+        {"no target at all", {0x0F, 'w', 0x1A, 0xFF, 'w'}, 0, 0, 0},
+    };
+    for (const Bounded& test : cases) {
+        SCOPED_TRACE(test.name);
+        constexpr std::size_t kGuardBytes = 600;
+        std::vector<std::uint8_t> buffer(test.targetSize + kGuardBytes, kUntouchedCharacter);
+        std::vector<std::uint8_t> expected = buffer;
+        for (std::size_t i = 0; i < test.cellsWritten * 2; ++i) {
+            const std::size_t at = test.firstWritten + i;
+            if (at < test.targetSize) expected[at] = i % 2 == 0 ? 'w' : 0x0F;
+        }
+        const std::span<std::uint8_t> target(buffer.data(), test.targetSize);
+        UncrunchImage(test.bytes.data(), target, std::uint16_t(test.bytes.size()));
+        EXPECT_TRUE(std::equal(buffer.begin() + std::ptrdiff_t(test.targetSize), buffer.end(),
+                               expected.begin() + std::ptrdiff_t(test.targetSize)))
+            << "written past the target";
+        EXPECT_EQ(buffer, expected);
+    }
+}
+
+// The program decodes into the whole text window: a spill past row 25 is kept
+// there, where the screen does not show it.
+TEST(UncrunchImage, ASpillPastTheScreenStaysInTheTextWindowUnseen) {
+    HeadlessRun run;
+    const std::vector<std::uint8_t> image = Join({Repeated(25, 0x18), {0x0F, 'w'}});
+    UncrunchImage(image.data(), TextScreenMemory(), std::uint16_t(image.size()));
+    run.Machine().Advance(2 * pc::kTicksPerFrame);
+    EXPECT_EQ(run.Machine().TextMemory()[kColumns * kRows * 2], 'w');
+    const pc::Frame& frame = run.Host().LastFrame();
+    EXPECT_EQ(std::count(frame.text.begin(), frame.text.end(), 'w'), 0);
 }

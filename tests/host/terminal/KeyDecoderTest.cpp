@@ -83,12 +83,15 @@ void ExpectDecoded(const std::vector<Case>& cases) {
 
 }  // namespace
 
+// Found by argument-dependent lookup, so it lives in the key's namespace.
+namespace pc {
 void PrintTo(const KeyEvent& key, std::ostream* out) {
     if (key.isBreak)
         *out << "Break";
     else
         *out << int(pc::CharacterOf(key.key)) << ";" << int(pc::ScanOf(key.key));
 }
+}  // namespace pc
 
 TEST(KeyDecoder, CursorAndEditingKeysOfEveryFamily) {
     ExpectDecoded({
@@ -163,6 +166,8 @@ TEST(KeyDecoder, Utf8BecomesCodePage437) {
         {"\xe2\x98\xba\xe2\x8c\x82", {}},        // glyphs of 0x01 and 0x7F: they would be control keys
         {"\xe2\x82\xac\xf0\x9f\x98\x80x", {Char('x')}},  // not in the code page
         {"\xff\xc3" "A\xe9\x9b" "A", {Char('A'), Char('A')}},  // bad lead, cut short, Latin-1, 8-bit CSI
+        // Overlong forms of U+00A0, '/' and U+2500, a surrogate, a code past U+10FFFF: not UTF-8.
+        {"\xe0\x82\xa0\xe0\x80\xaf\xf0\x82\x94\x80\xed\xa0\x80\xf4\x90\x80\x80" "x", {Char('x')}},
     });
 }
 
@@ -254,4 +259,70 @@ TEST(KeyDecoder, RunawaySequencesAreDroppedWithTheirRest) {
     EXPECT_EQ(Decode({{0ms, longSequence}, {5ms, "1A"}, {10ms, "b"}}), std::vector{Char('b')});
     EXPECT_EQ(Decode({{0ms, "\x1b]0;" + std::string(80, 't')}, {5ms, "title\a"}, {10ms, "b"}}),
               std::vector{Char('b')});
+}
+
+// Reads may cut the input anywhere: into single bytes, into pieces that end just
+// before, at or after the length limit, all inside the Escape window. Every cut
+// must give the keys that the whole input gives.
+TEST(KeyDecoder, HowReadsCutTheInputChangesNoKey) {
+    const std::string quotes(30, '"');
+    const std::vector<Case> cases = {
+        // A control sequence runs on to its final byte, even one that is
+        // malformed (a parameter byte after an intermediate); a control
+        // character breaks it off.
+        {"\x1b[" + quotes + "#" + std::string(20, '"') + "<" + std::string(10, '"') + "\a" + quotes,
+         [&] {
+             std::vector<KeyEvent> keys = {Code(7)};
+             for (char c : quotes) keys.push_back(Char(c));
+             return keys;
+         }()},
+        {"\x1b[" + quotes + "<" + quotes + "Ab", {Char('b')}},
+        // A string too long to keep, left open: dropped when the input goes quiet.
+        {"\x1bP]\x1bP<>" + std::string(65, '\xc8') + "\xda" + std::string(1, '\0') + "\xc8",
+         {Ext(25), Char(']')}},
+        // A key sequence longer than the limit is no key, however it arrives.
+        {"\x1b[" + std::string(60, '0') + "1;5A" + "b", {Char('b')}},
+        {"\x1b[" + std::string(58, '0') + "1;5A" + "b", {Ext(141), Char('b')}},
+        {"\x1b\x1b[" + std::string(58, '0') + "1;5A" + "b", {Char('b')}},
+        {"\x1bO" + std::string(70, '1') + " Ab", {Char(' '), Char('A'), Char('b')}},
+        {"\x1b]0;" + std::string(70, 't') + "\x1b\\b", {Char('b')}},
+        {"\x1b]0;" + std::string(70, 't') + "\x1b[Ab", {Ext(72), Char('b')}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<KeyEvent> whole = DecodeWhole(c.bytes);
+        EXPECT_EQ(whole, c.keys) << "in one read: " << Printable(c.bytes);
+        for (std::size_t piece : {1, 2, 3, 7, 63, 64, 65, 66}) {
+            std::vector<Chunk> chunks;
+            for (std::size_t at = 0; at < c.bytes.size(); at += piece)
+                chunks.push_back({std::chrono::milliseconds(chunks.size()), c.bytes.substr(at, piece)});
+            EXPECT_EQ(Decode(chunks), c.keys)
+                << "in pieces of " << piece << ", 1 ms apart: " << Printable(c.bytes);
+        }
+    }
+}
+
+// A host that reads late, the window passed and no Expire called, gets the
+// keys that a punctual one gets.
+TEST(KeyDecoder, AReadAfterTheWindowFindsWhatWasOpenResolved) {
+    const std::string longString =
+        "\x1bP<>" + std::string(65, '\xc8') + "\xda" + std::string(1, '\0') + "\xc8";
+    struct LateCase {
+        std::vector<Chunk> chunks;
+        std::vector<KeyEvent> keys;
+    };
+    const LateCase cases[] = {
+        {{{0ms, "\x1b"}, {300ms, "P]" + longString}}, {Key(pc::key::Escape), Char('P'), Char(']')}},
+        {{{0ms, "\x1b"}, {40ms, "x"}}, {Key(pc::key::Escape), Char('x')}},
+        {{{0ms, "\x1b["}, {40ms, "A"}}, {Ext(26), Char('A')}},
+        {{{0ms, "\x1b]0;title"}, {40ms, "\ab"}}, {Code(7), Char('b')}},
+    };
+    for (const LateCase& c : cases) {
+        KeyDecoder decoder;
+        std::vector<KeyEvent> keys;
+        for (const Chunk& chunk : c.chunks) decoder.Feed(chunk.bytes, kStart + chunk.at);
+        decoder.Expire(kStart + c.chunks.back().at + 10s);
+        keys = decoder.TakeKeys();
+        EXPECT_EQ(keys, c.keys) << Printable(c.chunks.back().bytes);
+        EXPECT_EQ(Decode(c.chunks), c.keys) << "on time: " << Printable(c.chunks.back().bytes);
+    }
 }

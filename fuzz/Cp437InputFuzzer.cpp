@@ -1,0 +1,134 @@
+// Typed Unicode to code page 437: the table lookup, and UTF-8 through the key
+// decoder.
+//
+// The first byte chooses. Even: the rest is code points, four bytes each, any
+// value; each must come back as the one code page character whose glyph it is,
+// if that character can be typed (0x20 and over, not 0x7F), and as nothing
+// otherwise. Odd: the rest is bytes that the key decoder takes as UTF-8, with
+// no ESC or control character among them; its keys must be those of a strict
+// UTF-8 decoder (RFC 3629: no overlong forms, no surrogates, nothing past
+// U+10FFFF), whether the bytes come in one read or one per read.
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "FuzzInput.h"
+#include "pc/KeyboardLayout.h"
+#include "host/terminal/KeyDecoder.h"
+#include "pc/Cp437.h"
+
+namespace {
+
+using pc::KeyEvent;
+using terminal::Instant;
+using terminal::KeyDecoder;
+
+// The character whose glyph a code point is, found the slow way, from the
+// screen's own table.
+std::optional<std::uint8_t> TypableCharacterOf(char32_t point) {
+    for (int c = 0x20; c <= 0xFF; ++c)
+        if (c != 0x7F && pc::Cp437CodePoint(std::uint8_t(c)) == point) return std::uint8_t(c);
+    return std::nullopt;
+}
+
+void CheckCodePoints(fuzz::Input& in) {
+    while (in.Left() >= 4) {
+        const char32_t point = char32_t(in.Word() | std::uint32_t(in.Word()) << 16);
+        const std::optional<std::uint8_t> typed = pc::TypedCp437(point);
+        const std::optional<std::uint8_t> expected = TypableCharacterOf(point);
+        if (typed != expected) {
+            char what[96];
+            std::snprintf(what, sizeof what, "U+%04X typed as %d, its character is %d", unsigned(point),
+                          typed ? *typed : -1, expected ? *expected : -1);
+            fuzz::Fail(what);
+        }
+    }
+}
+
+// Well-formed UTF-8 after the Unicode standard's table 3-7; an ill-formed
+// sequence is dropped up to the byte that could not continue it.
+std::vector<std::uint8_t> StrictCharacters(const std::string& bytes) {
+    std::vector<std::uint8_t> characters;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        if (lead < 0x80) {
+            characters.push_back(lead);
+            ++i;
+            continue;
+        }
+        std::size_t length = 0;
+        unsigned low = 0x80, high = 0xBF;  // the second byte's range
+        if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+        else if (lead == 0xE0) length = 3, low = 0xA0;
+        else if (lead == 0xED) length = 3, high = 0x9F;
+        else if (lead >= 0xE1 && lead <= 0xEF) length = 3;
+        else if (lead == 0xF0) length = 4, low = 0x90;
+        else if (lead == 0xF4) length = 4, high = 0x8F;
+        else if (lead >= 0xF1 && lead <= 0xF3) length = 4;
+        if (length == 0) {
+            ++i;
+            continue;
+        }
+        char32_t point = lead & (0xFF >> (length + 1));
+        std::size_t taken = 1;
+        for (; taken < length && i + taken < bytes.size(); ++taken) {
+            const auto next = static_cast<unsigned char>(bytes[i + taken]);
+            const bool fits = taken == 1 ? next >= low && next <= high : (next & 0xC0) == 0x80;
+            if (!fits) break;
+            point = point << 6 | (next & 0x3F);
+        }
+        if (taken == length)
+            if (auto character = TypableCharacterOf(point)) characters.push_back(*character);
+        i += taken;
+    }
+    return characters;
+}
+
+std::vector<std::uint8_t> DecodedCharacters(const std::string& bytes, bool bytePerRead) {
+    KeyDecoder decoder;
+    Instant now{};
+    if (bytePerRead) {
+        for (char c : bytes) {
+            decoder.Feed(std::string(1, c), now);
+            now += std::chrono::milliseconds(1);
+        }
+    } else {
+        decoder.Feed(bytes, now);
+    }
+    decoder.Expire(now + std::chrono::seconds(1));
+    std::vector<std::uint8_t> characters;
+    for (const KeyEvent& key : decoder.TakeKeys()) characters.push_back(pc::CharacterOf(key.key));
+    return characters;
+}
+
+void CheckUtf8(fuzz::Input& in) {
+    std::string bytes = in.Rest();
+    for (char& c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) c = char('a' + byte % 26);  // no control keys, no ESC
+    }
+    const std::vector<std::uint8_t> expected = StrictCharacters(bytes);
+    for (bool bytePerRead : {false, true}) {
+        const std::vector<std::uint8_t> decoded = DecodedCharacters(bytes, bytePerRead);
+        if (decoded != expected)
+            fuzz::Fail(std::string("UTF-8 ") + (bytePerRead ? "a byte per read" : "in one read") + " " +
+                       fuzz::Hex(bytes) + ": " + std::to_string(decoded.size()) + " characters, " +
+                       std::to_string(expected.size()) + " expected");
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz::Input in(data, size);
+    if (in.Byte() & 1)
+        CheckUtf8(in);
+    else
+        CheckCodePoints(in);
+    return 0;
+}

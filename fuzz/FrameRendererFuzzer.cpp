@@ -1,0 +1,196 @@
+// The terminal frame renderer: random frames, terminal sizes and resizes, its
+// output fed to a real terminal emulator (libvterm) and read back cell by cell.
+//
+// The first byte chooses the colour depth; then each byte is an operation on
+// the frame or the terminal, with operands from the bytes after it. After every
+// render the emulator must show the frame (glyph, colours, cursor) centred in
+// the terminal, or, in a terminal smaller than 80x25, the request for a bigger one.
+
+#include <vterm.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "FuzzInput.h"
+#include "host/terminal/FrameRenderer.h"
+#include "pc/Cp437.h"
+
+namespace {
+
+using terminal::ColourDepth;
+using terminal::FrameRenderer;
+constexpr int kColumns = pc::kScreenColumns, kRows = pc::kScreenRows;
+
+class Emulator {
+public:
+    Emulator(int columns, int rows) : vterm_(vterm_new(rows, columns)) {
+        vterm_set_utf8(vterm_, 1);
+        screen_ = vterm_obtain_screen(vterm_);
+        callbacks_.settermprop = &Emulator::OnTermProp;
+        vterm_screen_set_callbacks(screen_, &callbacks_, this);
+        vterm_screen_reset(screen_, 1);
+    }
+    ~Emulator() { vterm_free(vterm_); }
+    Emulator(const Emulator&) = delete;
+    Emulator& operator=(const Emulator&) = delete;
+
+    void Feed(const std::string& bytes) { vterm_input_write(vterm_, bytes.data(), bytes.size()); }
+    void Resize(int columns, int rows) { vterm_set_size(vterm_, rows, columns); }
+
+    VTermScreenCell Cell(int row, int column) const {
+        VTermScreenCell cell;
+        vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
+        return cell;
+    }
+    char32_t Glyph(int row, int column) const {
+        const std::uint32_t c = Cell(row, column).chars[0];
+        return c == 0 ? U' ' : char32_t(c);
+    }
+    VTermPos Cursor() const {
+        VTermPos position;
+        vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &position);
+        return position;
+    }
+    VTermColor ToRgb(VTermColor colour) const {
+        vterm_screen_convert_color_to_rgb(screen_, &colour);
+        return colour;
+    }
+
+    bool cursorVisible = true, cursorBlink = false;
+    int cursorShape = 0;
+
+private:
+    static int OnTermProp(VTermProp prop, VTermValue* value, void* user) {
+        auto* self = static_cast<Emulator*>(user);
+        if (prop == VTERM_PROP_CURSORVISIBLE) self->cursorVisible = value->boolean;
+        if (prop == VTERM_PROP_CURSORBLINK) self->cursorBlink = value->boolean;
+        if (prop == VTERM_PROP_CURSORSHAPE) self->cursorShape = value->number;
+        return 1;
+    }
+
+    VTerm* vterm_;
+    VTermScreen* screen_;
+    VTermScreenCallbacks callbacks_{};
+};
+
+bool SameColour(const Emulator& emulator, VTermColor actual, pc::Rgb expected, ColourDepth depth) {
+    if (depth == ColourDepth::Palette256)
+        return VTERM_COLOR_IS_INDEXED(&actual) && actual.indexed.idx == terminal::EncodeColour(expected, depth);
+    if (!VTERM_COLOR_IS_RGB(&actual)) return false;
+    const VTermColor rgb = emulator.ToRgb(actual);
+    return rgb.rgb.red == expected.red && rgb.rgb.green == expected.green && rgb.rgb.blue == expected.blue;
+}
+
+std::string Where(int row, int column) {
+    return "(" + std::to_string(row) + "," + std::to_string(column) + ")";
+}
+
+// What a VGA shows, read off the emulator. The glyph must be the character's
+// unless the cell shows no ink (drawn in its own background); the ink colour
+// counts unless the cell is blank; the paper unless it is a full block.
+void CheckShows(const Emulator& emulator, const pc::Frame& frame, ColourDepth depth, int originColumn,
+                int originRow) {
+    const bool blinkHidden = (frame.number / FrameRenderer::kBlinkFrames) % 2 == 1;
+    for (int row = 0; row < kRows; ++row)
+        for (int column = 0; column < kColumns; ++column) {
+            const int index = row * kColumns + column;
+            const std::uint8_t character = frame.text[index * 2], attribute = frame.text[index * 2 + 1];
+            pc::Rgb ink = frame.rowColours[row][attribute & 0x0F];
+            const pc::Rgb paper = frame.rowColours[row][(attribute >> 4) & 0x07];
+            if ((attribute & 0x80) && blinkHidden) ink = paper;
+            const bool noInk = terminal::EncodeColour(ink, depth) == terminal::EncodeColour(paper, depth);
+            const bool blank = character == 0 || character == ' ' || character == 0xFF || noInk;
+            const VTermScreenCell cell = emulator.Cell(originRow + row, originColumn + column);
+            const char32_t glyph = emulator.Glyph(originRow + row, originColumn + column);
+            const char32_t own = pc::Cp437CodePoint(character);
+            if (noInk ? glyph != U' ' && glyph != U'\u00A0' && glyph != own : glyph != own)
+                fuzz::Fail("glyph at " + Where(row, column));
+            if (!blank && !SameColour(emulator, cell.fg, ink, depth)) fuzz::Fail("ink at " + Where(row, column));
+            if (character != 0xDB && !SameColour(emulator, cell.bg, paper, depth))
+                fuzz::Fail("paper at " + Where(row, column));
+        }
+    if (emulator.cursorVisible != frame.cursorVisible) fuzz::Fail("cursor visibility");
+    if (!frame.cursorVisible) return;
+    const VTermPos cursor = emulator.Cursor();
+    if (cursor.row != originRow + frame.cursorRow || cursor.col != originColumn + frame.cursorColumn)
+        fuzz::Fail("cursor at " + Where(cursor.row, cursor.col) + ", not " +
+                   Where(originRow + frame.cursorRow, originColumn + frame.cursorColumn));
+    const bool tall = ((frame.cursorShape >> 8) & 0x1F) <= 3;
+    if (emulator.cursorShape != (tall ? VTERM_PROP_CURSORSHAPE_BLOCK : VTERM_PROP_CURSORSHAPE_UNDERLINE) ||
+        !emulator.cursorBlink)
+        fuzz::Fail("cursor shape");
+}
+
+void CheckAsksForMore(const Emulator& emulator, int columns, int rows) {
+    const std::string message = "Please make the terminal at least 80x25 (it is " + std::to_string(columns) +
+                                "x" + std::to_string(rows) + ").";
+    for (int column = 0; column < columns && column < int(message.size()); ++column)
+        if (emulator.Glyph(0, column) != char32_t(message[column])) fuzz::Fail("the too-small message");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz::Input in(data, size);
+    const ColourDepth depth = in.Byte() & 1 ? ColourDepth::Palette256 : ColourDepth::TrueColour;
+    int columns = kColumns, rows = kRows;
+    Emulator emulator(columns, rows);
+    FrameRenderer renderer(depth);
+    renderer.SetTerminalSize(columns, rows);
+
+    pc::Frame frame;
+    for (auto& row : frame.rowColours)
+        for (int c = 0; c < 16; ++c)
+            row[c] = {std::uint8_t(c & 4 ? 170 : 0), std::uint8_t(c & 2 ? 170 : 0), std::uint8_t(c & 1 ? 170 : 0)};
+
+    for (int operations = 0; !in.Empty() && operations < 64; ++operations) {
+        switch (in.Byte() % 8) {
+            case 0: {  // a run of cells
+                int cell = in.Word() % (kColumns * kRows);
+                const std::uint8_t character = in.Byte(), attribute = in.Byte();
+                for (int n = 1 + in.Byte(); n > 0 && cell < kColumns * kRows; --n, ++cell) {
+                    frame.text[cell * 2] = character;
+                    frame.text[cell * 2 + 1] = attribute;
+                }
+                break;
+            }
+            case 1: {  // a colour on a band of rows, as a fade or raster bars leave it
+                const int first = in.Byte() % kRows, last = first + in.Byte() % (kRows - first);
+                const int colour = in.Byte() % 16;
+                const pc::Rgb rgb{in.Byte(), in.Byte(), in.Byte()};
+                for (int row = first; row <= last; ++row) frame.rowColours[row][colour] = rgb;
+                break;
+            }
+            case 2:
+                frame.cursorColumn = in.Byte() % kColumns;
+                frame.cursorRow = in.Byte() % kRows;
+                frame.cursorShape = in.Word();
+                frame.cursorVisible = in.Bit();
+                break;
+            case 3: frame.number += in.Byte(); break;
+            case 4:  // any size, mostly big enough
+                columns = in.Bit() ? 80 + in.Byte() % 60 : 1 + in.Byte() % 100;
+                rows = in.Bit() ? 25 + in.Byte() % 20 : 1 + in.Byte() % 30;
+                emulator.Resize(columns, rows);
+                renderer.SetTerminalSize(columns, rows);
+                break;
+            case 5: {  // someone else writes to the terminal
+                std::string stray = "\x1b[" + std::to_string(1 + in.Byte() % 40) + ";" +
+                                    std::to_string(1 + in.Byte() % 120) + "H\x1b[" + std::to_string(in.Byte() % 50) + "m";
+                for (int n = in.Byte() % 16; n > 0; --n) stray += char(0x20 + in.Byte() % 0x5F);
+                if (in.Bit()) stray += "\x1b[?25l";
+                emulator.Feed(stray);
+                renderer.Invalidate();
+                break;
+            }
+            default: break;  // the same frame again
+        }
+        emulator.Feed(renderer.Render(frame));
+        if (renderer.TooSmall())
+            CheckAsksForMore(emulator, columns, rows);
+        else
+            CheckShows(emulator, frame, depth, (columns - kColumns) / 2, (rows - kRows) / 2);
+    }
+    return 0;
+}
