@@ -15,6 +15,7 @@
 #include "FuzzInput.h"
 #include "host/terminal/FrameRenderer.h"
 #include "pc/Cp437.h"
+#include "pc/CursorShape.h"
 
 namespace {
 
@@ -116,7 +117,9 @@ void CheckShows(const Emulator& emulator, const pc::Frame& frame, ColourDepth de
     if (cursor.row != originRow + frame.cursorRow || cursor.col != originColumn + frame.cursorColumn)
         fuzz::Fail("cursor at " + Where(cursor.row, cursor.col) + ", not " +
                    Where(originRow + frame.cursorRow, originColumn + frame.cursorColumn));
-    const bool tall = ((frame.cursorShape >> 8) & 0x1F) <= 3;
+    // A cursor that starts in the cell's top quarter is a block, any other an underline.
+    const auto lines = pc::CursorScanLines(frame.cursorShape);
+    const bool tall = lines && lines->first <= 3;
     if (emulator.cursorShape != (tall ? VTERM_PROP_CURSORSHAPE_BLOCK : VTERM_PROP_CURSORSHAPE_UNDERLINE) ||
         !emulator.cursorBlink)
         fuzz::Fail("cursor shape");
