@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -27,6 +28,7 @@ XvfbServer::XvfbServer(const std::filesystem::path& directory, int width, int he
     const std::string log = (directory_ / "Xvfb.log").string();
     const std::string fbdir = directory_.string();
     const std::string fd = std::to_string(pipeEnds[1]);
+    std::fflush(nullptr);  // nothing buffered is written twice
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(pipeEnds[0]);
