@@ -163,6 +163,10 @@ private:
 
 void LiveWindowHost::OpenWindow() {
     if (!Set("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, VideoDrivers().c_str());
+    // A form to fill in, not a game: the screen saver may come, the desktop's
+    // compositor stays.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         throw std::runtime_error("cannot open a window on " + DisplayName() + " (SDL: " + SDL_GetError() + ")");
     videoUp_ = true;

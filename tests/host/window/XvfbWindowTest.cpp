@@ -76,6 +76,14 @@ public:
             ::setenv("SDL_AUDIODRIVER", "disk", 1);
             ::setenv("SDL_DISKAUDIOFILE", audio.c_str(), 1);
         }
+        if (SMIAPP_SANITIZED) {
+            // Libraries we do not own leak at exit: D-Bus a buffer (suppressed),
+            // Mesa's GL a block in a module gone by then (kept out: SDL's own
+            // software renderer draws instead, as it does under Xvfb anyway).
+            ::setenv("LSAN_OPTIONS", "suppressions=" SMIAPP_SOURCE_DIR "/tests/host/window/ThirdPartyLeaks.supp", 1);
+            ::setenv("SDL_RENDER_DRIVER", "software", 1);
+            ::setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+        }
         ::unsetenv("WAYLAND_DISPLAY");
         ::unsetenv("SDL_VIDEODRIVER");
         if (::chdir(run.c_str()) != 0 || !std::freopen(out.c_str(), "w", stdout) ||
