@@ -266,6 +266,8 @@ pc::Ticks LiveWindowHost::Service(pc::KeyboardLine& keyboard, pc::Ticks now) {
 }
 
 void LiveWindowHost::Deliver(pc::KeyboardLine& keyboard) {
+    // A key may change the screen: a wait after it starts anew.
+    if (!arrived_.empty()) waiting_ = false;
     while (!arrived_.empty()) {
         keyboard.Deliver(arrived_.front());
         arrived_.pop_front();
