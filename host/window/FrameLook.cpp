@@ -30,6 +30,11 @@ bool LookAlike(const pc::Frame& a, const pc::Frame& b) {
            !BlinkingText(a);
 }
 
+bool ShowsScreenOf(pc::Ticks frameEnd, pc::Ticks since) {
+    constexpr pc::Ticks kPicture = pc::Ticks(pc::kVisibleLines) * pc::kTicksPerLine;
+    return frameEnd - kPicture > since;
+}
+
 std::uint64_t NextBlinkPhase(std::uint64_t number) {
     // The cursor's period divides the characters': its phase changes cover both.
     static_assert(pixels::kCharacterBlinkFrames % pixels::kCursorBlinkFrames == 0);

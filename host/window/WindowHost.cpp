@@ -125,7 +125,8 @@ private:
     }
 
     pc::Ticks NextFrameEnd(pc::Ticks now) const;
-    pc::Ticks NextLookChange() const;
+    bool ScreenSettled() const;
+    pc::Ticks NextBlinkChange() const;
 
     bool SleepUntil(pc::WallTime wakeAt, bool wakeOnInput);
     void HandleEvent(const SDL_Event& event);
@@ -220,10 +221,14 @@ pc::Ticks LiveWindowHost::NextFrameEnd(pc::Ticks now) const {
     return last + (now - last) / pc::kTicksPerFrame * pc::kTicksPerFrame + pc::kTicksPerFrame;
 }
 
-// While the program waits for a key the screen holds still: the first frame
-// after the wait began shows it, and after that only blinking changes it.
-pc::Ticks LiveWindowHost::NextLookChange() const {
-    if (!haveFrame_ || lastTime_ <= waitingSince_) return NextFrameEnd(waitingSince_);
+// While the program waits for a key the screen holds still, once a frame
+// that the beam began after the wait began has shown it.
+bool LiveWindowHost::ScreenSettled() const {
+    return waiting_ && haveFrame_ && ShowsScreenOf(lastTime_, waitingSince_);
+}
+
+// After that only blinking changes the picture.
+pc::Ticks LiveWindowHost::NextBlinkChange() const {
     // The latest frame looks like the one drawn, or is still to be drawn.
     const pc::Frame& last = havePending_ ? pending_ : drawn_;
     if (!AnythingBlinks(last)) return pc::kNever;
@@ -242,12 +247,13 @@ pc::Ticks LiveWindowHost::Service(pc::KeyboardLine& keyboard, pc::Ticks now) {
     SleepUntil(due, false);
     DrawLatest(due);
 
-    const pc::Ticks change = waiting ? NextLookChange() : now;
-    if (change <= NextFrameEnd(now)) {
-        // Busy, or a frame still to come: on to the next frame, keys as of now.
+    if (!ScreenSettled()) {
+        // Busy, or the screen still to show as the wait found it: on to the
+        // next frame, keys as of now.
         Deliver(keyboard);
         return NextFrameEnd(now);
     }
+    const pc::Ticks change = NextBlinkChange();
 
     // Blocked in a key read with the screen settled: no virtual time passes
     // until a key comes, which lands at the time it came, or the screen blinks.
