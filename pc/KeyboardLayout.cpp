@@ -79,6 +79,19 @@ std::optional<std::uint8_t> TypedCp437(char32_t point) {
     return at->second;
 }
 
+KeyEvent KeyOfTypedByte(std::uint8_t byte) {
+    switch (byte) {
+        case 0x00: return {ExtendedKey(scan::CtrlAt)};
+        case 0x03: return BreakEvent;
+        case 0x08:
+        case 0x7F: return {key::Backspace};
+        case 0x09: return {key::Tab};
+        case 0x0A: return {CharacterKey(10, scan::Enter)};
+        case 0x0D: return {key::Enter};
+        case 0x1B: return {key::Escape};
+        default: return {CharacterKey(byte)};
+    }
+}
 
 KeyValue EditingKeyValue(EditingKey key, Modifiers modifiers) {
     const ScanCodes& codes = kScanCodes[std::size_t(key)];

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "pc/BiosKeys.h"
+#include "pc/KeyboardLine.h"
 
 // The PC keyboard as every host with key events meets it: which BIOS key value
 // a key gives with the modifiers held, and which character a typed one is.
@@ -30,5 +31,11 @@ std::uint8_t AltScanCodeOf(char character);
 // program can take it as a key: none for characters the code page lacks or
 // keeps below 0x20 (their glyphs would read as control keys) or at 0x7F.
 std::optional<std::uint8_t> TypedCp437(char32_t point);
+
+// What an ASCII byte typed at a keyboard gives the PC. The control codes are
+// Ctrl with a key: Ctrl-C is Ctrl-Break, Ctrl-H Backspace, Ctrl-I Tab, Ctrl-M
+// Enter, Ctrl-J Ctrl-Enter, Ctrl-@ the BIOS's 0 with scan code 3; 0x7F, the
+// Backspace of terminals, is Backspace too.
+KeyEvent KeyOfTypedByte(std::uint8_t byte);
 
 }  // namespace pc

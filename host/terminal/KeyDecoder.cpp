@@ -213,18 +213,7 @@ std::size_t KeyDecoder::DecodeOne(std::string_view in, bool resolveOpen) {
     return 1;
 }
 
-void KeyDecoder::DecodeByte(unsigned char byte) {
-    switch (byte) {
-        case 0x00: Emit(pc::ExtendedKey(pc::scan::CtrlAt)); return;
-        case 0x03: keys_.push_back({0, true}); return;
-        case 0x08:
-        case 0x7F: Emit(pc::key::Backspace); return;
-        case 0x09: Emit(pc::key::Tab); return;
-        case 0x0A: Emit(pc::CharacterKey(10, pc::scan::Enter)); return;  // Ctrl-Enter
-        case 0x0D: Emit(pc::key::Enter); return;
-        default: Emit(pc::CharacterKey(byte)); return;
-    }
-}
+void KeyDecoder::DecodeByte(unsigned char byte) { keys_.push_back(pc::KeyOfTypedByte(byte)); }
 
 // Pasted text: its line ends are Enter, and nothing in it is a sequence but
 // the end mark.

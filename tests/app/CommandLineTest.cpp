@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kUsage = "usage: smiapp [-h | --help | --version]\n";
+constexpr const char* kUsage = "usage: smiapp [-h | --help | --version | --window]\n";
 constexpr const char* kHelpStart = "smiapp - the ShadeMesh International (SMi) application generator\n";
 constexpr const char* kNeedsATerminal = ": needs a terminal with colour and cursor movement\n";
 

@@ -1,0 +1,157 @@
+// The host CPU share of the program in a window, on an X server of the
+// benchmark's own (Xvfb): the credits, which busy-wait on the VGA status port
+// every scan line, while their bands emerge (every frame a new picture) and
+// once they have settled (the same picture, frame after frame); the pause
+// prompt animating; and a key read with the cursor blinking. Each runs in a
+// child process with the window host pacing virtual time to the wall clock;
+// the parent reads the child's CPU time from /proc.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/ProgramState.h"
+#include "host/window/WindowHost.h"
+#include "palette/Credits.h"
+#include "pc/Machine.h"
+#include "screen/Console.h"
+#include "screen/PausePrompt.h"
+#include "tools/XvfbServer.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+struct Span {
+    const char* what;
+    std::chrono::milliseconds from, to;  // after the window is open
+};
+
+// The child's user and system time so far, in seconds.
+double CpuSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t afterName = stat.rfind(')');
+    if (afterName == std::string::npos) return 0;
+    std::vector<std::string> fields;
+    std::size_t at = afterName + 2;
+    while (at < stat.size()) {
+        const std::size_t end = stat.find(' ', at);
+        fields.push_back(stat.substr(at, end - at));
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    // Fields 14 and 15 of the file, counted from the state (field 3).
+    if (fields.size() < 13) return 0;
+    return double(std::stoll(fields[11]) + std::stoll(fields[12])) / double(::sysconf(_SC_CLK_TCK));
+}
+
+[[noreturn]] void RunChild(const std::function<void()>& scene, int ready) {
+    int status = 0;
+    try {
+        auto host = window::WindowHost::Open();
+        [[maybe_unused]] const ssize_t written = ::write(ready, "!", 1);
+        try {
+            pc::Machine machine(*host);
+            pc::MachineScope scope(machine);
+            machine.Advance(0);
+            ResetProgramState();
+            InitConsole();
+            scene();
+        } catch (const std::exception&) {
+            // the halt at the end: the window closed
+        }
+        host->Restore();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "child: %s\n", error.what());
+        status = 1;
+    }
+    _exit(status);
+}
+
+void Measure(const char* name, const std::function<void()>& scene, const std::vector<Span>& spans) {
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) std::exit(1);
+    std::fflush(stdout);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        RunChild(scene, pipeEnds[1]);
+    }
+    ::close(pipeEnds[1]);
+    char signal = 0;
+    if (::read(pipeEnds[0], &signal, 1) != 1) {
+        std::printf("%-28s the window did not open\n", name);
+        ::waitpid(child, nullptr, 0);
+        return;
+    }
+    ::close(pipeEnds[0]);
+    const auto open = Clock::now();
+    for (const Span& span : spans) {
+        std::this_thread::sleep_until(open + span.from);
+        const double cpuFrom = CpuSeconds(child);
+        const auto wallFrom = Clock::now();
+        std::this_thread::sleep_until(open + span.to);
+        const double cpu = CpuSeconds(child) - cpuFrom;
+        const double wall = std::chrono::duration<double>(Clock::now() - wallFrom).count();
+        std::printf("%-28s %-20s CPU %6.3f s of %5.1f s wall = %5.2f %% of one core\n", name, span.what, cpu,
+                    wall, 100.0 * cpu / wall);
+    }
+    ::kill(child, SIGTERM);  // the window closes: Ctrl-Break
+    ::waitpid(child, nullptr, 0);
+}
+
+}  // namespace
+
+int main() {
+    const std::filesystem::path directory =
+        std::filesystem::temp_directory_path() / ("smiapp-window-cpu-" + std::to_string(::getpid()));
+    int status = 0;
+    {
+        XvfbServer xvfb(directory, 1024, 768);
+        if (!xvfb.Running()) {
+            std::printf("no X server for the window: %s\n", xvfb.Problem().c_str());
+            status = 1;
+        } else {
+            ::setenv("DISPLAY", xvfb.Display().c_str(), 1);
+            ::unsetenv("WAYLAND_DISPLAY");
+            ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+            std::printf("under Xvfb at 1024x768, the window at scale 1 (720x400)%s\n",
+                        std::getenv("SDL_RENDER_DRIVER") ? (std::string(", SDL_RENDER_DRIVER=") +
+                                                            std::getenv("SDL_RENDER_DRIVER")).c_str()
+                                                         : "");
+            Measure("credits (raster bars)",
+                    [] {
+                        ShowCredits();
+                        GetKey();
+                    },
+                    {{"while bands emerge", 200ms, 1700ms}, {"settled", 3s, 13s}});
+            Measure("pause prompt animating",
+                    [] {
+                        WriteText(ShortText("A screen to read, then the pause prompt."));
+                        ShowPausePrompt(31, 24);
+                        GetKey();
+                    },
+                    {{"", 1s, 11s}});
+            Measure("key read, cursor blinking",
+                    [] {
+                        SetCursorShape(kVisibleCursor);
+                        GetKey();
+                    },
+                    {{"", 1s, 11s}});
+        }
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(directory, ignored);
+    return status;
+}
