@@ -42,20 +42,12 @@ void Machine::RunUntil(Ticks target) {
 }
 
 void Machine::HandleBeamEvent() {
+    // A program blocked in a key read changes nothing: the rows taken when it
+    // blocked stand, and no frame while it waits differs but by its blink.
     if (beamEventIndex_ < kRowStartEvents) {
-        // Each row shows the text and the colours that the beam finds as it starts the row.
-        const int row = beamEventIndex_;
-        frame_.rowColours[row] = vga_.TextColours();
-        const auto rowBytes = text_.begin() + row * kScreenColumns * 2;
-        std::copy(rowBytes, rowBytes + kScreenColumns * 2, frame_.text.begin() + row * kScreenColumns * 2);
+        if (!waitingForKey_) BeginRow(beamEventIndex_);
     } else {
-        frame_.number = frameNumber_++;
-        frame_.time = now_;
-        frame_.cursorColumn = cursor_.column;
-        frame_.cursorRow = cursor_.row;
-        frame_.cursorShape = cursor_.shape;
-        frame_.cursorVisible = cursor_.Visible();
-        host_.Present(frame_);
+        EndPicture();
     }
     const Ticks frameStart = now_ - BeamEventOffset(beamEventIndex_);
     if (beamEventIndex_ == kPictureEndEvent) {
@@ -65,6 +57,60 @@ void Machine::HandleBeamEvent() {
         ++beamEventIndex_;
         nextBeamEvent_ = frameStart + BeamEventOffset(beamEventIndex_);
     }
+}
+
+// Each row shows the text and the colours that the beam finds as it starts the
+// row; the CRTC finds the cursor there too, if it stands on that row.
+void Machine::BeginRow(int row) {
+    if (row == 0) cursorMet_ = false;
+    frame_.rowColours[row] = vga_.TextColours();
+    const auto rowBytes = text_.begin() + row * kScreenColumns * 2;
+    std::copy(rowBytes, rowBytes + kScreenColumns * 2, frame_.text.begin() + row * kScreenColumns * 2);
+    if (cursor_.row == row) {
+        frame_.cursorColumn = cursor_.column;
+        frame_.cursorRow = cursor_.row;
+        frame_.cursorShape = cursor_.shape;
+        frame_.cursorVisible = cursor_.Visible();
+        cursorMet_ = true;
+    }
+}
+
+void Machine::EndPicture() {
+    frame_.number = frameNumber_++;
+    frame_.time = now_;
+    if (!cursorMet_) frame_.cursorVisible = false;  // it moved up past the beam: this frame has none
+    // A frame that shows something new is presented at its own moment on the
+    // host's clock; the host may sleep until then.
+    if (!waitingForKey_ && LooksDifferent(frame_, presented_)) ServiceHost();
+    Hand(frame_);
+}
+
+// Nothing can be mid-animation in a key read, so the picture is the one the
+// next beam pass would draw: it is shown now, and the beam goes on from it.
+void Machine::ShowCurrentState() {
+    const std::array<Rgb, 16> colours = vga_.TextColours();
+    for (auto& row : frame_.rowColours) row = colours;
+    frame_.text = text_;
+    frame_.cursorColumn = cursor_.column;
+    frame_.cursorRow = cursor_.row;
+    frame_.cursorShape = cursor_.shape;
+    frame_.cursorVisible = cursor_.Visible();
+    cursorMet_ = true;
+    Frame now = frame_;
+    now.number = frameNumber_;
+    now.time = now_;
+    if (LooksDifferent(now, presented_)) Hand(now);
+}
+
+void Machine::Hand(const Frame& frame) {
+    host_.Present(frame);
+    presented_ = frame;
+}
+
+Ticks Machine::NextVisibleChange() const {
+    if (!ProgramWaitsForKey()) return PresentationTime(frameNumber_);
+    if (!ShowsBlinkingText(presented_)) return kNever;
+    return PresentationTime((presented_.number / kBlinkFrames + 1) * kBlinkFrames);
 }
 
 void Machine::ServiceHost() {
@@ -88,10 +134,13 @@ KeyValue Machine::TakeKey() {
 }
 
 KeyValue Machine::WaitForKey() {
-    waitingForKey_ = true;
-    if (keys_.empty() && !breakPending_) ServiceHost();
-    while (keys_.empty() && !breakPending_) RunUntil(std::min(nextBeamEvent_, nextHostService_));
-    waitingForKey_ = false;
+    if (keys_.empty() && !breakPending_) {
+        waitingForKey_ = true;
+        ShowCurrentState();
+        ServiceHost();
+        while (keys_.empty() && !breakPending_) RunUntil(std::min(nextBeamEvent_, nextHostService_));
+        waitingForKey_ = false;
+    }
     return keys_.empty() ? 0 : TakeKey();
 }
 
@@ -141,13 +190,16 @@ void Machine::EnableInterrupts() {
     }
 }
 
+// A tone is heard at its moment on the host's clock, like a frame is seen.
 void Machine::StartTone(int hz) {
     toneHz_ = hz;
+    ServiceHost();
     host_.SetTone(hz, now_);
 }
 
 void Machine::StopTone() {
     toneHz_ = 0;
+    ServiceHost();
     host_.SetTone(0, now_);
 }
 

@@ -78,12 +78,16 @@ private:
     void Deliver(const KeyEvent& event) override;
     bool ProgramWaitsForKey() const override;
     bool BreakPending() const override { return breakPending_; }
+    Ticks NextVisibleChange() const override;
 
     void RunUntil(Ticks target);
     std::uint8_t InputStatus();
     void HandleBeamEvent();
+    void BeginRow(int row);
+    void EndPicture();
+    void ShowCurrentState();
+    void Hand(const Frame& frame);
     void ServiceHost();
-    void BeginFrameIfNeeded();
 
     Host& host_;
     Ticks now_ = 0;
@@ -91,7 +95,9 @@ private:
     Ticks nextBeamEvent_ = 0;
     int beamEventIndex_ = 0;  // 0..24: row starts, 25: end of picture
     std::uint64_t frameNumber_ = 0;
-    Frame frame_;
+    Frame frame_;             // the one the beam is drawing
+    bool cursorMet_ = false;  // the beam has met the cursor on its row in frame_
+    Frame presented_;         // the last one handed to the host
 
     std::array<std::uint8_t, kTextMemoryBytes> text_{};
     CursorState cursor_;
