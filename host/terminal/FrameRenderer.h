@@ -16,7 +16,7 @@ namespace terminal {
 // cells and colours, nothing of the program that made them.
 class FrameRenderer {
 public:
-    static constexpr int kBlinkFrames = 16;  // the VGA's character blink: 16 frames on, 16 off
+    static constexpr int kBlinkFrames = pc::kBlinkFrames;  // the VGA's character blink: 16 frames on, 16 off
 
     explicit FrameRenderer(ColourDepth depth) : depth_(depth) {}
 
@@ -27,7 +27,8 @@ public:
     // else's): the next frame is drawn from scratch.
     void Invalidate();
 
-    // The bytes that make the terminal show `frame`; none if it already does.
+    // The bytes that make the terminal show `frame`; none if it already does
+    // (where a hidden cursor stands is not shown).
     std::string Render(const pc::Frame& frame);
 
     bool TooSmall() const { return columns_ < pc::kScreenColumns || rows_ < pc::kScreenRows; }
