@@ -39,6 +39,7 @@ void Machine::RunUntil(Ticks target) {
         if (nextHostService_ == next) ServiceHost();
     }
     now_ = target;
+    NoteQuietUntil();
 }
 
 void Machine::HandleBeamEvent() {
@@ -117,6 +118,7 @@ void Machine::ServiceHost() {
     const Ticks at = now_;
     const Ticks next = host_.Service(static_cast<KeyboardLine&>(*this), at);
     nextHostService_ = next > at ? next : at + kTicksPerMillisecond;
+    NoteQuietUntil();
 }
 
 void Machine::SetVideoMode(std::uint8_t mode) {
@@ -205,7 +207,7 @@ void Machine::StopTone() {
 
 void Machine::Bell() { host_.Bell(); }
 
-std::uint8_t Machine::PortIn(std::uint16_t port) {
+std::uint8_t Machine::PortInAnyway(std::uint16_t port) {
     Advance(kPortReadCost);
     if (port == 0x3DA) return InputStatus();
     return vga_.Read(port);
@@ -215,7 +217,12 @@ std::uint8_t Machine::InputStatus() {
     if (now_ < statusValidUntil_) return status_;
     status_ = Vga::StatusAt(now_);
     statusValidUntil_ = Vga::NextStatusChange(now_);
+    NoteQuietUntil();
     return status_;
+}
+
+void Machine::NoteQuietUntil() {
+    statusQuietUntil_ = std::min({statusValidUntil_, nextBeamEvent_, nextHostService_});
 }
 
 void Machine::PortOut(std::uint16_t port, std::uint8_t value) {

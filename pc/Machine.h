@@ -65,7 +65,16 @@ public:
     void Bell();
 
     // Ports and interrupts.
-    std::uint8_t PortIn(std::uint16_t port);
+    std::uint8_t PortIn(std::uint16_t port) {
+        // A busy-wait on the status register is most of what a program does
+        // here: while nothing falls due and the status holds, a read is this.
+        const Ticks target = now_ + kPortReadCost;
+        if (port == 0x3DA && target < statusQuietUntil_) {
+            now_ = target;
+            return status_;
+        }
+        return PortInAnyway(port);
+    }
     void PortOut(std::uint16_t port, std::uint8_t value);
     void DisableInterrupts() { interruptsEnabled_ = false; }
     void EnableInterrupts();
@@ -81,7 +90,9 @@ private:
     Ticks NextVisibleChange() const override;
 
     void RunUntil(Ticks target);
+    std::uint8_t PortInAnyway(std::uint16_t port);
     std::uint8_t InputStatus();
+    void NoteQuietUntil();
     void HandleBeamEvent();
     void BeginRow(int row);
     void EndPicture();
@@ -112,6 +123,7 @@ private:
     // The status register only changes twice a scan line: it is kept until then.
     std::uint8_t status_ = 0;
     Ticks statusValidUntil_ = 0;
+    Ticks statusQuietUntil_ = 0;  // the status holds and no event falls due before this
 
     int toneHz_ = 0;
     bool interruptsEnabled_ = true;
