@@ -231,6 +231,7 @@ public:
     const Screen& Terminal() const { return screen_; }
     const std::vector<Instant>& Frames() const { return frames_; }
     const std::vector<ProcessSample>& Samples() const { return samples_; }
+    const std::string& Stream() const { return stream_; }
 
     Instant Send(std::string_view bytes) {
         const Instant at = Clock::now();
@@ -276,6 +277,7 @@ private:
         for (const Reader::Chunk& chunk : reader_->Take(std::min(until, nextSample_), ended)) {
             screen_.Feed(chunk.bytes.data(), chunk.bytes.size());
             NoteFrames(chunk.bytes, chunk.at);
+            stream_ += chunk.bytes;
             if (done && !heldAt && done()) heldAt = chunk.at;
         }
         ended_ = ended_ || ended;
@@ -306,7 +308,7 @@ private:
     bool ended_ = false, exited_ = false;
     int status_ = 0;
     Screen screen_;
-    std::string tail_;
+    std::string tail_, stream_;
     std::vector<Instant> frames_;
     std::vector<ProcessSample> samples_;
     Instant nextSample_{};
@@ -401,19 +403,51 @@ void PrintRun(const char* name, const std::vector<Instant>& frames) {
                 outside, intervals.size(), Verdict(outside == 0));
 }
 
+// What the frames in the stream hold: nothing at all between the
+// synchronized-output marks, or only cursor moves, shape and visibility.
+struct FrameContents {
+    int frames = 0, empty = 0, cursorOnly = 0;
+};
+
+FrameContents ClassifyFrames(const std::string& stream) {
+    static constexpr std::string_view kBegin = "\x1b[?2026h", kEnd = "\x1b[?2026l";
+    FrameContents contents;
+    for (std::size_t at = stream.find(kBegin); at != std::string::npos; at = stream.find(kBegin, at + 1)) {
+        const std::size_t from = at + kBegin.size(), to = stream.find(kEnd, from);
+        if (to == std::string::npos) break;
+        ++contents.frames;
+        const std::string_view body(stream.data() + from, to - from);
+        bool drawsCells = false;
+        for (std::size_t i = 0; i < body.size() && !drawsCells;) {
+            if (body[i] == '\x1b' && i + 1 < body.size() && body[i + 1] == '[') {
+                std::size_t end = i + 2;
+                while (end < body.size() && !(body[end] >= 0x40 && body[end] <= 0x7E)) ++end;
+                if (end < body.size() && body[end] == 'm') drawsCells = true;  // a pen for cells to come
+                i = end + 1;
+            } else {
+                drawsCells = body[i] != '\r' && body[i] != '\n';
+                ++i;
+            }
+        }
+        contents.empty += body.empty();
+        contents.cursorOnly += !body.empty() && !drawsCells;
+    }
+    return contents;
+}
+
 // How late this machine wakes a process that sleeps until a deadline: the
-// floor under any frame interval measured here.
-Spread TimerLateness() {
+// floor under any frame interval measured here (one late wake spoils two).
+std::vector<double> TimerLateness() {
     std::vector<double> late;
     const Instant start = Clock::now();
-    for (int frame = 1; frame <= 140; ++frame) {
+    for (int frame = 1; frame <= 280; ++frame) {
         const Instant due = start + std::chrono::nanoseconds(std::int64_t(kFrameMs * 1e6 * frame));
         const auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(due - Clock::now());
         const timespec limit{0, long(std::max<std::int64_t>(0, wait.count()))};
         ::ppoll(nullptr, 0, &limit, nullptr);
         late.push_back(Ms(Clock::now() - due));
     }
-    return SpreadOf(late);
+    return late;
 }
 
 // ---- The run ----
@@ -495,9 +529,12 @@ int main(int argc, char** argv) {
     const auto directory = std::filesystem::temp_directory_path() / ("smiapp-live-" + std::to_string(::getpid()));
     std::filesystem::create_directories(directory);
     std::printf("smiapp on a pseudo terminal, measured from outside: %s\n", binary.c_str());
-    const Spread timer = TimerLateness();
-    std::printf("this machine wakes a sleep due every frame late by: median %.2f ms, p90 %.2f ms, worst %.2f ms\n\n",
-                timer.median, timer.p90, timer.worst);
+    const std::vector<double> late = TimerLateness();
+    const Spread timer = SpreadOf(late);
+    std::printf("this machine wakes a sleep due every frame late by: median %.2f ms, p90 %.2f ms, worst %.2f ms;"
+                " %zd of %zu by more than 1 ms\n\n",
+                timer.median, timer.p90, timer.worst,
+                std::count_if(late.begin(), late.end(), [](double ms) { return ms > 1.0; }), late.size());
 
     Latencies latencies;
     std::vector<Window> windows;
@@ -604,6 +641,11 @@ int main(int argc, char** argv) {
                     " steps every other frame)\n");
         for (const auto& fade : FrameRuns(run.Frames(), fadesFrom, fadesTo)) PrintRun("fade", fade);
         for (const auto& ramp : FrameRuns(run.Frames(), creditsFrom, creditsTo)) PrintRun("credits' bars", ramp);
+
+        const FrameContents contents = ClassifyFrames(run.Stream());
+        std::printf("\nFrames sent in the run (goal: none empty)\n  %d frames: %d empty (%s), %d holding only the"
+                    " cursor (a move, its shape or its visibility)\n",
+                    contents.frames, contents.empty, Verdict(contents.empty == 0), contents.cursorOnly);
     }
     std::filesystem::remove_all(directory);
     return 0;
