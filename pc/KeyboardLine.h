@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pc/BiosKeys.h"
+#include "pc/VirtualTime.h"
 
 namespace pc {
 
@@ -21,6 +22,11 @@ public:
     // The program is blocked in a key read and nothing it could take is queued.
     virtual bool ProgramWaitsForKey() const = 0;
     virtual bool BreakPending() const = 0;
+    // When the next frame that can look different from the last one presented
+    // is due: while the program runs, the next frame; while it waits for a
+    // key, the next frame at which blinking text turns, or kNever. A host that
+    // draws the cursor's blink itself adds its own moments (see PresentationTime).
+    virtual Ticks NextVisibleChange() const = 0;
 
 protected:
     ~KeyboardLine() = default;

@@ -40,24 +40,16 @@ void Machine::RunUntil(Ticks target) {
         if (nextHostService_ == next) ServiceHost();
     }
     now_ = target;
+    NoteQuietUntil();
 }
 
 void Machine::HandleBeamEvent() {
+    // A program blocked in a key read changes nothing: the rows taken when it
+    // blocked stand, and no frame while it waits differs but by its blink.
     if (beamEventIndex_ < kRowStartEvents) {
-        // Each row shows the text and the colours that the beam finds as it starts the row.
-        const int row = beamEventIndex_;
-        if (row == 0) frame_.colourChanges.clear();
-        frame_.rowColours[row] = vga_.TextColours();
-        const auto rowBytes = text_.begin() + row * kScreenColumns * 2;
-        std::copy(rowBytes, rowBytes + kScreenColumns * 2, frame_.text.begin() + row * kScreenColumns * 2);
+        if (!waitingForKey_) BeginRow(beamEventIndex_);
     } else {
-        frame_.number = frameNumber_++;
-        frame_.time = now_;
-        frame_.cursorColumn = cursor_.column;
-        frame_.cursorRow = cursor_.row;
-        frame_.cursorShape = cursor_.shape;
-        frame_.cursorVisible = cursor_.Visible();
-        host_.Present(frame_);
+        EndPicture();
     }
     const Ticks frameStart = now_ - BeamEventOffset(beamEventIndex_);
     if (beamEventIndex_ == kPictureEndEvent) {
@@ -69,10 +61,69 @@ void Machine::HandleBeamEvent() {
     }
 }
 
+// Each row shows the text and the colours that the beam finds as it starts the
+// row; the CRTC finds the cursor there too, if it stands on that row.
+void Machine::BeginRow(int row) {
+    if (row == 0) {
+        cursorMet_ = false;
+        frame_.colourChanges.clear();
+    }
+    frame_.rowColours[row] = vga_.TextColours();
+    const auto rowBytes = text_.begin() + row * kScreenColumns * 2;
+    std::copy(rowBytes, rowBytes + kScreenColumns * 2, frame_.text.begin() + row * kScreenColumns * 2);
+    if (cursor_.row == row) {
+        frame_.cursorColumn = cursor_.column;
+        frame_.cursorRow = cursor_.row;
+        frame_.cursorShape = cursor_.shape;
+        frame_.cursorVisible = cursor_.Visible();
+        cursorMet_ = true;
+    }
+}
+
+void Machine::EndPicture() {
+    frame_.number = frameNumber_++;
+    frame_.time = now_;
+    if (!cursorMet_) frame_.cursorVisible = false;  // it moved up past the beam: this frame has none
+    // A frame that shows something new is presented at its own moment on the
+    // host's clock; the host may sleep until then.
+    if (!waitingForKey_ && LooksDifferent(frame_, presented_)) ServiceHost();
+    Hand(frame_);
+}
+
+// Nothing can be mid-animation in a key read, so the picture is the one the
+// next beam pass would draw: it is shown now, and the beam goes on from it.
+void Machine::ShowCurrentState() {
+    const std::array<Rgb, 16> colours = vga_.TextColours();
+    for (auto& row : frame_.rowColours) row = colours;
+    frame_.colourChanges.clear();
+    std::copy(text_.begin(), text_.begin() + kTextMemoryBytes, frame_.text.begin());
+    frame_.cursorColumn = cursor_.column;
+    frame_.cursorRow = cursor_.row;
+    frame_.cursorShape = cursor_.shape;
+    frame_.cursorVisible = cursor_.Visible();
+    cursorMet_ = true;
+    Frame now = frame_;
+    now.number = frameNumber_;
+    now.time = now_;
+    if (LooksDifferent(now, presented_)) Hand(now);
+}
+
+void Machine::Hand(const Frame& frame) {
+    host_.Present(frame);
+    presented_ = frame;
+}
+
+Ticks Machine::NextVisibleChange() const {
+    if (!ProgramWaitsForKey()) return PresentationTime(frameNumber_);
+    if (!ShowsBlinkingText(presented_)) return kNever;
+    return PresentationTime((presented_.number / kBlinkFrames + 1) * kBlinkFrames);
+}
+
 void Machine::ServiceHost() {
     const Ticks at = now_;
     const Ticks next = host_.Service(static_cast<KeyboardLine&>(*this), at);
     nextHostService_ = next > at ? next : at + kTicksPerMillisecond;
+    NoteQuietUntil();
     if (breakAgain_) {
         breakAgain_ = false;
         HaltOnBreak();
@@ -94,10 +145,13 @@ KeyValue Machine::TakeKey() {
 }
 
 KeyValue Machine::WaitForKey() {
-    waitingForKey_ = true;
-    if (keys_.empty() && !breakPending_) ServiceHost();
-    while (keys_.empty() && !breakPending_) RunUntil(std::min(nextBeamEvent_, nextHostService_));
-    waitingForKey_ = false;
+    if (keys_.empty() && !breakPending_) {
+        waitingForKey_ = true;
+        ShowCurrentState();
+        ServiceHost();
+        while (keys_.empty() && !breakPending_) RunUntil(std::min(nextBeamEvent_, nextHostService_));
+        waitingForKey_ = false;
+    }
     return keys_.empty() ? 0 : TakeKey();
 }
 
@@ -150,19 +204,22 @@ void Machine::EnableInterrupts() {
     }
 }
 
+// A tone is heard at its moment on the host's clock, like a frame is seen.
 void Machine::StartTone(int hz) {
     toneHz_ = hz;
+    ServiceHost();
     host_.SetTone(hz, now_);
 }
 
 void Machine::StopTone() {
     toneHz_ = 0;
+    ServiceHost();
     host_.SetTone(0, now_);
 }
 
 void Machine::Bell() { host_.Bell(); }
 
-std::uint8_t Machine::PortIn(std::uint16_t port) {
+std::uint8_t Machine::PortInAnyway(std::uint16_t port) {
     Advance(kPortReadCost);
     if (port == 0x3DA) return InputStatus();
     return vga_.Read(port);
@@ -172,7 +229,12 @@ std::uint8_t Machine::InputStatus() {
     if (now_ < statusValidUntil_) return status_;
     status_ = Vga::StatusAt(now_);
     statusValidUntil_ = Vga::NextStatusChange(now_);
+    NoteQuietUntil();
     return status_;
+}
+
+void Machine::NoteQuietUntil() {
+    statusQuietUntil_ = std::min({statusValidUntil_, nextBeamEvent_, nextHostService_});
 }
 
 void Machine::PortOut(std::uint16_t port, std::uint8_t value) {

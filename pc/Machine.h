@@ -73,7 +73,16 @@ public:
     void Bell();
 
     // Ports and interrupts.
-    std::uint8_t PortIn(std::uint16_t port);
+    std::uint8_t PortIn(std::uint16_t port) {
+        // A busy-wait on the status register is most of what a program does
+        // here: while nothing falls due and the status holds, a read is this.
+        const Ticks target = now_ + kPortReadCost;
+        if (port == 0x3DA && target < statusQuietUntil_) {
+            now_ = target;
+            return status_;
+        }
+        return PortInAnyway(port);
+    }
     void PortOut(std::uint16_t port, std::uint8_t value);
     void DisableInterrupts() { interruptsEnabled_ = false; }
     void EnableInterrupts();
@@ -86,12 +95,18 @@ private:
     void Deliver(const KeyEvent& event) override;
     bool ProgramWaitsForKey() const override;
     bool BreakPending() const override { return breakPending_; }
+    Ticks NextVisibleChange() const override;
 
     void RunUntil(Ticks target);
+    std::uint8_t PortInAnyway(std::uint16_t port);
     std::uint8_t InputStatus();
+    void NoteQuietUntil();
     void HandleBeamEvent();
+    void BeginRow(int row);
+    void EndPicture();
+    void ShowCurrentState();
+    void Hand(const Frame& frame);
     void ServiceHost();
-    void BeginFrameIfNeeded();
     void RecordColourChange(std::uint8_t dacEntry);
 
     Host& host_;
@@ -100,7 +115,9 @@ private:
     Ticks nextBeamEvent_ = 0;
     int beamEventIndex_ = 0;  // 0..24: row starts, 25: end of picture
     std::uint64_t frameNumber_ = 0;
-    Frame frame_;
+    Frame frame_;             // the one the beam is drawing
+    bool cursorMet_ = false;  // the beam has met the cursor on its row in frame_
+    Frame presented_;         // the last one handed to the host
 
     std::array<std::uint8_t, kTextWindowBytes> text_{};
     CursorState cursor_;
@@ -116,6 +133,7 @@ private:
     // The status register only changes twice a scan line: it is kept until then.
     std::uint8_t status_ = 0;
     Ticks statusValidUntil_ = 0;
+    Ticks statusQuietUntil_ = 0;  // the status holds and no event falls due before this
 
     int toneHz_ = 0;
     bool interruptsEnabled_ = true;

@@ -1,5 +1,7 @@
 #include "pc/Pacer.h"
 
+#include <algorithm>
+
 namespace pc {
 
 std::chrono::nanoseconds ToDuration(Ticks ticks) {
@@ -13,12 +15,43 @@ Ticks ToTicks(std::chrono::nanoseconds duration) {
 }
 
 std::chrono::nanoseconds Pacer::Ahead(Ticks now, WallTime wall) {
-    if (!started_ || wall - (baseWall_ + ToDuration(now - baseTicks_)) > kStallLimit) {
-        started_ = true;
-        baseTicks_ = now;
-        baseWall_ = wall;
+    if (!started_ || wall - ToWall(now) > kStallLimit) Restart(now, wall);
+    return ToWall(now) - wall;
+}
+
+Ticks Pacer::WallNow(Ticks now, WallTime wall, bool blocked) {
+    const std::chrono::nanoseconds limit = blocked ? std::chrono::nanoseconds(kCatchUpLimit) : kStallLimit;
+    if (!started_ || wall - ToWall(now) > limit) Restart(now, wall);
+    return ToVirtual(wall);
+}
+
+void Pacer::Restart(Ticks now, WallTime wall) {
+    started_ = true;
+    baseTicks_ = now;
+    baseWall_ = wall;
+}
+
+Ticks Pacer::ToVirtual(WallTime wall) const { return baseTicks_ + ToTicks(wall - baseWall_); }
+
+WallTime Pacer::ToWall(Ticks virtualTime) const {
+    return baseWall_ + std::chrono::duration_cast<WallClock::duration>(ToDuration(virtualTime - baseTicks_));
+}
+
+PacingStep PlanPacing(const PacingState& state) {
+    PacingStep step;
+    if (state.blocked) {
+        // At the block virtual time may still be ahead: it waits for the wall
+        // clock first, but an Escape window ends when it ends.
+        const Ticks wake = std::min(state.nextChange, state.keyDue);
+        step.sleepUntil = std::min(state.deadline, std::max(state.now, wake));
+        step.callBackAt = std::max(state.now, std::min(wake, state.wall));
+        return step;
     }
-    return baseWall_ + ToDuration(now - baseTicks_) - wall;
+    step.restart = state.keysCame && state.now - state.wall > kTicksPerFrame;
+    step.sleepUntil = std::min(state.now, state.deadline);
+    const Ticks deadline = state.deadline > state.now ? state.deadline : kNever;
+    step.callBackAt = std::min({state.keyDue, deadline, state.now + kLeadLimit});
+    return step;
 }
 
 }  // namespace pc

@@ -1,9 +1,10 @@
 #include "host/terminal/FrameRenderer.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
-#include <vector>
 #include <string_view>
+#include <utility>
 
 #include "pc/Cp437.h"
 #include "pc/CursorShape.h"
@@ -122,8 +123,9 @@ std::string FrameRenderer::Render(const pc::Frame& frame) {
     }
     const Screen target = Normalise(frame, palette ? &*palette : nullptr);
     lastRendered_ = frame;
-    const CursorLook cursor{frame.cursorVisible, frame.cursorColumn, frame.cursorRow,
-                            CursorStyleOf(frame.cursorShape)};
+    const CursorLook cursor = frame.cursorVisible ? CursorLook{true, frame.cursorColumn, frame.cursorRow,
+                                                                CursorStyleOf(frame.cursorShape)}
+                                                  : CursorLook{};
     bool anyCellChanged = !known_;
     for (int i = 0; i < kColumns * kRows && !anyCellChanged; ++i)
         anyCellChanged = target[i] != shown_[i];
@@ -217,22 +219,24 @@ void FrameRenderer::AppendMove(std::string& out, int row, int column, const Scre
         else if (row < row_)
             vertical = Csi(row_ - row, 'A');
 
-        std::vector<std::string> horizontals = {
+        // The candidates live on the stack: a frame may make a hundred moves.
+        std::array<std::string, 4> horizontals = {
             Csi(terminalColumn, 'G'),
             "\r" + (terminalColumn > 1 ? Csi(terminalColumn - 1, 'C') : std::string()),
         };
+        std::size_t count = 2;
         if (column_ != kUnknown) {
             if (column == column_)
-                horizontals.push_back("");
+                horizontals[count++] = "";
             else if (column < column_)
-                horizontals.push_back(Csi(column_ - column, 'D'));
+                horizontals[count++] = Csi(column_ - column, 'D');
             else
-                horizontals.push_back(Csi(column - column_, 'C'));
+                horizontals[count++] = Csi(column - column_, 'C');
             if (row == row_ && column > column_ && column_ < kColumns)
-                if (auto glyphs = Rewrite(row, column, target)) horizontals.push_back(*glyphs);
+                if (auto glyphs = Rewrite(row, column, target)) horizontals[count++] = std::move(*glyphs);
         }
-        for (const std::string& horizontal : horizontals)
-            if (vertical.size() + horizontal.size() < best.size()) best = vertical + horizontal;
+        for (std::size_t i = 0; i < count; ++i)
+            if (vertical.size() + horizontals[i].size() < best.size()) best = vertical + horizontals[i];
     }
     out += best;
     row_ = row;

@@ -19,7 +19,7 @@ namespace terminal {
 // changes the palette and not the cells.
 class FrameRenderer {
 public:
-    static constexpr int kBlinkFrames = 16;  // the VGA's character blink: 16 frames on, 16 off
+    static constexpr int kBlinkFrames = pc::kBlinkFrames;  // the VGA's character blink: 16 frames on, 16 off
 
     explicit FrameRenderer(ColourDepth depth) : depth_(depth) {}
 
@@ -30,7 +30,8 @@ public:
     // else's): the next frame is drawn from scratch.
     void Invalidate();
 
-    // The bytes that make the terminal show `frame`; none if it already does.
+    // The bytes that make the terminal show `frame`; none if it already does
+    // (where a hidden cursor stands is not shown).
     std::string Render(const pc::Frame& frame);
 
     bool TooSmall() const { return columns_ < pc::kScreenColumns || rows_ < pc::kScreenRows; }

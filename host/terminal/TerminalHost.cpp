@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <stdexcept>
 #include <string>
 
@@ -20,13 +21,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The program may run this far ahead of the wall clock before it is made to
-// sleep; it then sleeps until the wall clock has caught up.
-constexpr auto kSleepThreshold = 1ms;
-// How often the terminal is looked at: often while the program computes or
-// busy-waits, less while it is blocked in a key read (a key wakes the sleep).
-constexpr pc::Ticks kBusyInterval = pc::Milliseconds(2);
-constexpr pc::Ticks kIdleInterval = pc::Milliseconds(20);
+// A wait with nothing to wake for but input or a signal.
+constexpr std::chrono::nanoseconds kForever = 24h;
 
 // ESCDELAY in milliseconds, as curses programs take it; longer over SSH,
 // where a sequence may come in pieces. A value that is no such number is an
@@ -87,43 +83,81 @@ private:
         if (!bytes.empty() && !gone_ && !session_.Write(bytes)) gone_ = true;
     }
 
-    void ReadInput(const TerminalSession::Wait& wait);
+    // A key with the virtual time it came at: it is delivered when the PC gets there.
+    struct HeldKey {
+        pc::Ticks at;
+        pc::KeyEvent event;
+    };
+
+    bool ReadInput(const TerminalSession::Wait& wait);
+    void HoldDecodedKeys(pc::Ticks wallNow);
+    void DeliverDueKeys(pc::KeyboardLine& keyboard, pc::Ticks now);
     void HandleEvents(pc::KeyboardLine& keyboard);
 
     TerminalSession session_;
     KeyDecoder decoder_;
     FrameRenderer renderer_;
     pc::Pacer pacer_;
+    std::deque<HeldKey> held_;
     pc::Frame lastFrame_;
     bool haveFrame_ = false;
     bool inputEnded_ = false;
     bool gone_ = false;  // writes fail: the terminal is no more
 };
 
+// Sleeps as the pacing rules say, with an eye on the terminal all the while;
+// returns to the program when it is to go on.
 pc::Ticks LiveTerminalHost::Service(pc::KeyboardLine& keyboard, pc::Ticks now) {
-    std::chrono::nanoseconds sleep = pacer_.Ahead(now, Clock::now());
-    if (sleep <= kSleepThreshold) sleep = 0ns;
-    if (auto deadline = decoder_.Deadline()) sleep = std::min<std::chrono::nanoseconds>(sleep, *deadline - Clock::now());
-    ReadInput(session_.WaitForInput(sleep));
+    bool keysCame = false;
+    for (;;) {
+        const pc::WallTime wall = Clock::now();
+        pc::PacingState state;
+        state.now = now;
+        state.wall = pacer_.WallNow(now, wall, keyboard.ProgramWaitsForKey());
+        HoldDecodedKeys(std::max(now, state.wall));
+        HandleEvents(keyboard);
+        if ((inputEnded_ || gone_) && !keyboard.BreakPending()) keyboard.Deliver(pc::BreakEvent);
+        DeliverDueKeys(keyboard, now);
 
-    for (const pc::KeyEvent& event : decoder_.TakeKeys()) keyboard.Deliver(event);
-    HandleEvents(keyboard);
-    if ((inputEnded_ || gone_) && !keyboard.BreakPending()) keyboard.Deliver(pc::BreakEvent);
+        state.blocked = keyboard.ProgramWaitsForKey();
+        if (state.blocked) state.nextChange = keyboard.NextVisibleChange();
+        if (auto deadline = decoder_.Deadline()) state.deadline = pacer_.ToVirtual(*deadline);
+        if (!held_.empty()) state.keyDue = held_.front().at;
+        state.keysCame = keysCame;
+        const pc::PacingStep step = pc::PlanPacing(state);
+        if (step.restart) pacer_.Restart(now, wall);
+        if (!step.Sleeps(state.wall)) return step.callBackAt;
 
-    if (decoder_.Deadline()) return now + kBusyInterval;
-    return now + (keyboard.ProgramWaitsForKey() ? kIdleInterval : kBusyInterval);
+        const auto timeout = step.sleepUntil == pc::kNever ? kForever : pacer_.ToWall(step.sleepUntil) - Clock::now();
+        keysCame = ReadInput(session_.WaitForInput(timeout)) || keysCame;
+    }
 }
 
-void LiveTerminalHost::ReadInput(const TerminalSession::Wait& wait) {
+bool LiveTerminalHost::ReadInput(const TerminalSession::Wait& wait) {
     if (wait.inputEnded) inputEnded_ = true;
-    if (wait.input) {
-        const std::string bytes = session_.Read();
-        if (bytes.empty())
-            inputEnded_ = true;
-        else
-            decoder_.Feed(bytes, Clock::now());
-    }
+    if (!wait.input) return false;
+    const std::string bytes = session_.Read();
+    if (bytes.empty())
+        inputEnded_ = true;
+    else
+        decoder_.Feed(bytes, Clock::now());
+    return !bytes.empty();
+}
+
+// Each key is held for the moment it came, on the wall clock: virtual time
+// may lag it (the program waited) or be ahead of it (then it lands at once).
+// No key is due later than the wall clock's now, whatever the pacer restarted.
+void LiveTerminalHost::HoldDecodedKeys(pc::Ticks wallNow) {
+    for (HeldKey& key : held_) key.at = std::min(key.at, wallNow);
     decoder_.Expire(Clock::now());
+    for (const pc::KeyEvent& event : decoder_.TakeKeys()) held_.push_back({wallNow, event});
+}
+
+void LiveTerminalHost::DeliverDueKeys(pc::KeyboardLine& keyboard, pc::Ticks now) {
+    while (!held_.empty() && held_.front().at <= now) {
+        keyboard.Deliver(held_.front().event);
+        held_.pop_front();
+    }
 }
 
 void LiveTerminalHost::HandleEvents(pc::KeyboardLine& keyboard) {

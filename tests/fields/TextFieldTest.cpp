@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -166,4 +167,40 @@ TEST(TextField, AnswerNeverGrowsPast255Characters) {
     EXPECT_EQ(run.Screen().Character(4, 15), 'a') << "the whole answer, over four rows";
     EXPECT_EQ(run.Screen().Character(4, 16), ' ');
     EXPECT_EQ(run.Screen().CursorColumn(), 3);
+}
+
+// An echo is shown at the moment the key is handled, whether the beam has
+// passed the field's row in that frame or not yet reached it; and no frame
+// ever shows the cursor ahead of or behind the text typed.
+TEST(TextField, EchoShowsAtOnceWithItsCursor) {
+    constexpr int kColumn = 24, kRow = 12;  // text row 11: scan lines 176 to 191
+    auto at = [](int frame, int line) { return frame * pc::kTicksPerFrame + line * pc::kTicksPerLine; };
+    struct Key {
+        pc::Ticks at;
+        char typed;
+    };
+    const Key keys[] = {{at(10, 100), 'a'}, {at(20, 300), 'b'}, {at(30, 430), 'c'}};  // before, after, in the blank
+    std::vector<headless::ScriptEvent> script;
+    for (const Key& key : keys) script.push_back({key.at, {pc::CharacterKey(std::uint8_t(key.typed)), false}});
+    HeadlessRun run({ScriptPart(script)});
+    ShortText answer;
+    ASSERT_TRUE(EditUntilScriptEnds(answer, kColumn, kRow, 20));
+    EXPECT_EQ(answer.Str(), "abc");
+
+    auto typedShown = [](const pc::Frame& frame) {
+        const ScreenView view(frame);
+        int count = 0;
+        while (count < 3 && view.Character(kRow, kColumn + count) == "abc"[count]) ++count;
+        return count;
+    };
+    for (const pc::Frame& frame : run.Frames()) {
+        ASSERT_EQ(frame.cursorRow, kRow - 1) << "frame " << frame.number;
+        EXPECT_EQ(frame.cursorColumn, kColumn - 1 + typedShown(frame)) << "frame " << frame.number;
+    }
+    for (int k = 0; k < 3; ++k) {
+        const auto echo = std::find_if(run.Frames().begin(), run.Frames().end(),
+                                       [&](const pc::Frame& frame) { return typedShown(frame) == k + 1; });
+        ASSERT_NE(echo, run.Frames().end()) << keys[k].typed;
+        EXPECT_EQ(echo->time, keys[k].at) << keys[k].typed << " is shown as it is handled";
+    }
 }

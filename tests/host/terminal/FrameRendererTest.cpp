@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/terminal/ConsolePalette.h"
@@ -345,6 +346,18 @@ TEST(FrameRenderer, SendsNothingWhenNothingShowsDifferently) {
     EXPECT_FALSE(renderer.Render(menu).empty());
     EXPECT_EQ(renderer.Render(menu), "");
     EXPECT_EQ(renderer.Render(invisibleChanges), "");
+
+    // No marks and no cursor move for a cursor that does not show.
+    pc::Frame hidden = menu;
+    hidden.cursorVisible = false;
+    hidden.cursorShape = 0x2607;
+    EXPECT_FALSE(renderer.Render(hidden).empty());
+    for (const auto& [column, row] : {std::pair{0, 0}, std::pair{79, 24}, std::pair{12, 3}}) {
+        hidden.cursorColumn = column;
+        hidden.cursorRow = row;
+        hidden.cursorShape ^= 0x0001;
+        EXPECT_EQ(renderer.Render(hidden), "") << "hidden cursor at " << column << "," << row;
+    }
 }
 
 TEST(FrameRenderer, EachFrameIsOneSynchronizedUpdate) {

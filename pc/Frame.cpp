@@ -1,0 +1,51 @@
+#include "pc/Frame.h"
+
+namespace pc {
+
+namespace {
+
+// The text colours that row `row` of `frame` shows: every cell's background,
+// the foreground of a cell whose glyph draws anything, and the cursor's, which
+// is drawn in its cell's foreground.
+std::uint16_t ColoursShown(const Frame& frame, int row) {
+    std::uint16_t shown = 0;
+    for (int column = 0; column < kScreenColumns; ++column) {
+        const std::uint8_t character = frame.text[(row * kScreenColumns + column) * 2];
+        const std::uint8_t attribute = frame.text[(row * kScreenColumns + column) * 2 + 1];
+        shown |= std::uint16_t(1u << ((attribute >> 4) & 0x07));
+        const bool cursorCell = frame.cursorVisible && frame.cursorRow == row && frame.cursorColumn == column;
+        if ((character != ' ' && character != 0x00 && character != 0xFF) || cursorCell)
+            shown |= std::uint16_t(1u << (attribute & 0x0F));
+    }
+    return shown;
+}
+
+bool SameColoursShown(const Frame& a, const Frame& b) {
+    for (int row = 0; row < kScreenRows; ++row) {
+        if (a.rowColours[row] == b.rowColours[row]) continue;
+        const std::uint16_t shown = ColoursShown(a, row);
+        for (int colour = 0; colour < 16; ++colour)
+            if ((shown >> colour & 1) && a.rowColours[row][colour] != b.rowColours[row][colour]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ShowsBlinkingText(const Frame& frame) {
+    for (int cell = 0; cell < kScreenColumns * kScreenRows; ++cell)
+        if (frame.text[cell * 2 + 1] & 0x80) return true;
+    return false;
+}
+
+bool LooksDifferent(const Frame& a, const Frame& b) {
+    if (a.text != b.text || a.cursorVisible != b.cursorVisible) return true;
+    if (a.cursorVisible && (a.cursorColumn != b.cursorColumn || a.cursorRow != b.cursorRow ||
+                            a.cursorShape != b.cursorShape))
+        return true;
+    if (!SameColoursShown(a, b) || a.colourChanges != b.colourChanges) return true;
+    const bool blinkTurned = a.number / kBlinkFrames % 2 != b.number / kBlinkFrames % 2;
+    return blinkTurned && ShowsBlinkingText(a);
+}
+
+}  // namespace pc

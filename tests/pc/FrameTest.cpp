@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "pc/Frame.h"
+#include "pc/Vga.h"
+#include "tests/support/CaseTable.h"
+
+namespace {
+
+// Light grey "A" on blue at the top left, the rest blank on black, the cursor
+// visible on row 3.
+pc::Frame Sample() {
+    pc::Frame frame;
+    for (int cell = 0; cell < pc::kScreenColumns * pc::kScreenRows; ++cell) {
+        frame.text[cell * 2] = ' ';
+        frame.text[cell * 2 + 1] = 0x07;
+    }
+    frame.text[0] = 'A';
+    frame.text[1] = 0x17;
+    frame.rowColours.fill(pc::Vga().TextColours());
+    frame.cursorColumn = 5;
+    frame.cursorRow = 3;
+    frame.cursorShape = 0x0506;
+    frame.number = 40;
+    return frame;
+}
+
+}  // namespace
+
+TEST(Frame, WhatCanLookDifferent) {
+    struct Case {
+        const char* name;
+        std::function<void(pc::Frame&)> change;
+        bool looksDifferent;
+    } cases[] = {
+        {"nothing", [](pc::Frame&) {}, false},
+        {"the frame's number and time alone", [](pc::Frame& f) { f.number += 3; f.time += 99; }, false},
+        {"a glyph", [](pc::Frame& f) { f.text[0] = 'B'; }, true},
+        {"an attribute", [](pc::Frame& f) { f.text[3] = 0x70; }, true},
+        {"a glyph's colour", [](pc::Frame& f) { f.rowColours[0][7] = {1, 2, 3}; }, true},
+        {"a background's colour", [](pc::Frame& f) { f.rowColours[0][1] = {1, 2, 3}; }, true},
+        {"a colour only blanks have as foreground", [](pc::Frame& f) { f.rowColours[10][7] = {1, 2, 3}; }, false},
+        {"a colour no cell uses", [](pc::Frame& f) { f.rowColours[0][12] = {1, 2, 3}; }, false},
+        {"the foreground of the blank the cursor is on", [](pc::Frame& f) { f.rowColours[3][7] = {1, 2, 3}; }, true},
+        {"where a visible cursor is", [](pc::Frame& f) { f.cursorColumn = 6; }, true},
+        {"a visible cursor's shape", [](pc::Frame& f) { f.cursorShape = 0x0007; }, true},
+        {"the cursor hidden", [](pc::Frame& f) { f.cursorVisible = false; }, true},
+        {"the blink turning, nothing blinks", [](pc::Frame& f) { f.number += pc::kBlinkFrames; }, false},
+    };
+    ForEachCase(cases, [](const Case& c) {
+        const pc::Frame before = Sample();
+        pc::Frame after = before;
+        c.change(after);
+        EXPECT_EQ(pc::LooksDifferent(before, after), c.looksDifferent);
+        EXPECT_EQ(pc::LooksDifferent(after, before), c.looksDifferent);
+    });
+}
+
+TEST(Frame, AHiddenCursorAndBlinkingText) {
+    pc::Frame hidden = Sample();
+    hidden.cursorVisible = false;
+    pc::Frame moved = hidden;
+    moved.cursorRow = 20;
+    EXPECT_FALSE(pc::LooksDifferent(hidden, moved)) << "where a hidden cursor is does not show";
+
+    pc::Frame blinking = Sample();
+    blinking.text[1] = 0x97;
+    pc::Frame later = blinking;
+    later.number += pc::kBlinkFrames;
+    EXPECT_TRUE(pc::LooksDifferent(blinking, later)) << "on, then off";
+    later.number += pc::kBlinkFrames;
+    EXPECT_FALSE(pc::LooksDifferent(blinking, later)) << "on again";
+}
