@@ -125,6 +125,8 @@ template <class... Handlers>
 struct Overloaded : Handlers... {
     using Handlers::operator()...;
 };
+template <class... Handlers>
+Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
 void AppendAnswer(std::string& line, const Answer& answer) {
     std::visit(Overloaded{

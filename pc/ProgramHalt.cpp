@@ -5,7 +5,7 @@
 
 namespace pc {
 
-std::string RuntimeErrorReport(int code, const std::source_location& where) {
+std::string RuntimeErrorReport(int code, const SourceLocation& where) {
     std::string_view file = where.file_name();
     if (auto slash = file.find_last_of('/'); slash != std::string_view::npos) {
         auto parent = file.find_last_of('/', slash - 1);
@@ -17,7 +17,7 @@ std::string RuntimeErrorReport(int code, const std::source_location& where) {
            std::to_string(where.line()) + ".\r\n";
 }
 
-void HaltWithRuntimeError(int code, std::source_location where) {
+void HaltWithRuntimeError(int code, SourceLocation where) {
     throw ProgramHalt(code, RuntimeErrorReport(code, where));
 }
 

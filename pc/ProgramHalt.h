@@ -1,8 +1,9 @@
 #pragma once
 
-#include <source_location>
 #include <stdexcept>
 #include <string>
+
+#include "pc/SourceLocation.h"
 
 namespace pc {
 
@@ -22,9 +23,9 @@ private:
 };
 
 // "Runtime error 005 at file.cpp:12." followed by CR LF.
-std::string RuntimeErrorReport(int code, const std::source_location& where);
+std::string RuntimeErrorReport(int code, const SourceLocation& where);
 
 [[noreturn]] void HaltWithRuntimeError(int code,
-                                       std::source_location where = std::source_location::current());
+                                       SourceLocation where = SourceLocation::current());
 
 }  // namespace pc

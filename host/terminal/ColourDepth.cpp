@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <stdexcept>
 #include <string_view>
 
@@ -15,10 +14,13 @@ namespace {
 constexpr std::array<int, 6> kCubeLevels = {0, 95, 135, 175, 215, 255};
 constexpr int kCubeStart = 16, kGreyStart = 232, kGreys = 24;
 
+// std::abs is not constexpr before C++23, and clang 14 holds us to that.
+constexpr int Gap(int a, int b) { return a > b ? a - b : b - a; }
+
 constexpr int NearestCubeLevel(int value) {
     int best = 0;
     for (int i = 1; i < 6; ++i)
-        if (std::abs(kCubeLevels[i] - value) < std::abs(kCubeLevels[best] - value)) best = i;
+        if (Gap(kCubeLevels[i], value) < Gap(kCubeLevels[best], value)) best = i;
     return best;
 }
 
