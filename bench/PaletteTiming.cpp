@@ -65,7 +65,7 @@ int main() {
     }
     {
         const double virtualSeconds = 20;
-        Bench b({{pc::Milliseconds(std::int64_t(virtualSeconds * 1000)), 'x', false}});
+        Bench b({headless::ScriptEvent{pc::Milliseconds(std::int64_t(virtualSeconds * 1000)), {'x', false}}});
         const double cpu = CpuSeconds();
         const auto wall = std::chrono::steady_clock::now();
         const pc::Ticks duration = Timed(b.machine, ShowCredits);

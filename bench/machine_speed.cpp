@@ -19,7 +19,7 @@ void WaitForRetraceStart() {
 }  // namespace
 
 int main() {
-    headless::HeadlessHost host({{pc::Milliseconds(3'600'000), pc::CharacterKey('x'), false}});
+    headless::HeadlessHost host({headless::ScriptEvent{pc::Milliseconds(3'600'000), {pc::CharacterKey('x'), false}}});
     host.KeepFrames(false);
     pc::Machine machine(host);
     pc::MachineScope scope(machine);

@@ -24,7 +24,7 @@ struct CursorState {
 
 // The emulated PC: text memory, cursor, keyboard, speaker, VGA and clock. Only
 // virtual time drives it; the host sees it through frames and the speaker.
-class Machine : private KeyboardLine {
+class Machine final : private KeyboardLine {
 public:
     static constexpr std::size_t kKeyboardCapacity = 4096;
 
