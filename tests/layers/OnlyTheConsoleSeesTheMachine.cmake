@@ -5,7 +5,7 @@ file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}
   ${SOURCE_DIR}/app/*.cpp ${SOURCE_DIR}/app/*.h ${SOURCE_DIR}/screen/*.cpp ${SOURCE_DIR}/screen/*.h
   ${SOURCE_DIR}/fields/*.cpp ${SOURCE_DIR}/fields/*.h ${SOURCE_DIR}/palette/*.cpp ${SOURCE_DIR}/palette/*.h
   ${SOURCE_DIR}/content/*.cpp ${SOURCE_DIR}/content/*.h)
-set(allowed screen/Console.cpp app/Main.cpp)
+set(allowed screen/Console.cpp app/Main.cpp app/WebMain.cpp)
 set(offenders "")
 foreach(source IN LISTS sources)
   file(STRINGS ${SOURCE_DIR}/${source} hits REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]pc/Machine\\.h[\">]")

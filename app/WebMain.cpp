@@ -1,0 +1,29 @@
+// The program in a web page: main runs it as in a terminal, but on the web
+// host, and the page shows how the run ended instead of a shell.
+#include <exception>
+#include <string>
+
+#include "app/ProgramSequence.h"
+#include "host/web/WebHost.h"
+#include "pc/Machine.h"
+#include "pc/ProgramHalt.h"
+
+int main() {
+    web::WebHost host;
+    int status = 0;
+    std::string report;
+    try {
+        pc::Machine machine(host);
+        pc::MachineScope scope(machine);
+        machine.Advance(0);
+        status = RunProgram();
+    } catch (const pc::ProgramHalt& halt) {
+        status = halt.ExitStatus();
+        report = halt.Report();
+    } catch (const std::exception& error) {
+        status = 1;
+        report = std::string("smiapp: ") + error.what() + "\r\n";
+    }
+    host.End(status, report);
+    return status;
+}

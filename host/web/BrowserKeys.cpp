@@ -1,0 +1,112 @@
+#include "host/web/BrowserKeys.h"
+
+#include "pc/KeyboardLayout.h"
+
+namespace web {
+
+namespace {
+
+using pc::EditingKey;
+
+struct NamedEditingKey {
+    std::string_view name;
+    EditingKey key;
+};
+
+// F11 and F12 are not here: the program has no use for them, and the browser
+// has (full screen, developer tools).
+constexpr NamedEditingKey kEditingKeys[] = {
+    {"ArrowUp", EditingKey::Up},     {"ArrowDown", EditingKey::Down},  {"ArrowLeft", EditingKey::Left},
+    {"ArrowRight", EditingKey::Right}, {"Home", EditingKey::Home},     {"End", EditingKey::End},
+    {"PageUp", EditingKey::PgUp},    {"PageDown", EditingKey::PgDn},   {"Insert", EditingKey::Insert},
+    {"Delete", EditingKey::Delete},  {"F1", EditingKey::F1},           {"F2", EditingKey::F2},
+    {"F3", EditingKey::F3},          {"F4", EditingKey::F4},           {"F5", EditingKey::F5},
+    {"F6", EditingKey::F6},          {"F7", EditingKey::F7},           {"F8", EditingKey::F8},
+    {"F9", EditingKey::F9},          {"F10", EditingKey::F10},
+};
+
+struct PlacedCharacter {
+    std::string_view code;
+    char character;
+};
+
+// The punctuation keys by their place, named after what they type on a US keyboard.
+constexpr PlacedCharacter kPunctuationKeys[] = {
+    {"Minus", '-'},     {"Equal", '='},     {"BracketLeft", '['}, {"BracketRight", ']'},
+    {"Semicolon", ';'}, {"Quote", '\''},    {"Backquote", '`'},   {"Backslash", '\\'},
+    {"Comma", ','},     {"Period", '.'},    {"Slash", '/'},
+};
+
+pc::KeyEvent Key(pc::KeyValue key) { return {key, false}; }
+
+std::optional<EditingKey> EditingKeyNamed(std::string_view name) {
+    for (const NamedEditingKey& entry : kEditingKeys)
+        if (entry.name == name) return entry.key;
+    return std::nullopt;
+}
+
+// What the key at `code` types on a US keyboard, unshifted; 0 for other keys.
+char UsCharacterAt(std::string_view code) {
+    if (code.size() == 4 && code.substr(0, 3) == "Key" && code[3] >= 'A' && code[3] <= 'Z')
+        return char(code[3] - 'A' + 'a');
+    if (code.size() == 6 && code.substr(0, 5) == "Digit" && code[5] >= '0' && code[5] <= '9') return code[5];
+    for (const PlacedCharacter& entry : kPunctuationKeys)
+        if (entry.code == code) return entry.character;
+    return 0;
+}
+
+// The one code point that `utf8` spells, if it spells exactly one.
+std::optional<char32_t> OnlyCodePoint(std::string_view utf8) {
+    if (utf8.empty()) return std::nullopt;
+    const auto lead = static_cast<unsigned char>(utf8[0]);
+    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (length == 0 || utf8.size() != length) return std::nullopt;
+    char32_t point = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(utf8[i]);
+        if ((next & 0xC0) != 0x80) return std::nullopt;
+        point = point << 6 | (next & 0x3F);
+    }
+    return point;
+}
+
+bool IsLatinLetter(std::string_view key) {
+    return key.size() == 1 && ((key[0] >= 'a' && key[0] <= 'z') || (key[0] >= 'A' && key[0] <= 'Z'));
+}
+
+// Ctrl-C, and Ctrl-Break, which browsers name "Cancel" or "Pause". On a layout
+// without Latin letters, the key where C sits.
+bool IsBreak(const KeyDown& down) {
+    if (down.key == "c" || down.key == "C" || down.key == "Cancel" || down.key == "Pause") return true;
+    return down.code == "KeyC" && !IsLatinLetter(down.key);
+}
+
+}  // namespace
+
+std::optional<pc::KeyEvent> KeyDownEvent(const KeyDown& down) {
+    if (down.meta) return std::nullopt;  // the system's and the browser's
+    const bool ctrl = down.ctrl && !down.altGraph, alt = down.alt && !down.altGraph;
+
+    if (auto key = EditingKeyNamed(down.key)) return Key(pc::EditingKeyValue(*key, {down.shift, ctrl, alt}));
+
+    // With Ctrl, only Break is the program's; the rest (reload, tabs, zoom,
+    // copy) stays the browser's, as the program reads no Ctrl combination.
+    if (ctrl) {
+        if (!alt && IsBreak(down)) return pc::BreakEvent;
+        return std::nullopt;
+    }
+    if (down.key == "Backspace") return Key(alt ? pc::ExtendedKey(pc::scan::Backspace) : pc::key::Backspace);
+    if (alt) {
+        if (const std::uint8_t scan = pc::AltScanCodeOf(UsCharacterAt(down.code))) return Key(pc::ExtendedKey(scan));
+        return std::nullopt;
+    }
+    if (down.key == "Enter") return Key(pc::key::Enter);
+    if (down.key == "Escape") return Key(pc::key::Escape);
+    if (down.key == "Tab") return Key(down.shift ? pc::ExtendedKey(pc::scan::ShiftTab) : pc::key::Tab);
+
+    if (auto point = OnlyCodePoint(down.key))
+        if (auto character = pc::TypedCp437(*point)) return Key(pc::CharacterKey(*character));
+    return std::nullopt;
+}
+
+}  // namespace web
