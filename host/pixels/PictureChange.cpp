@@ -32,12 +32,14 @@ bool SamePicture(const pc::Frame& a, const pc::Frame& b) {
     return Phase(a.number, kCharacterBlinkFrames) == Phase(b.number, kCharacterBlinkFrames) || !AnyTextBlinks(a);
 }
 
-std::optional<std::uint64_t> NextBlinkChange(const pc::Frame& frame) {
+std::optional<std::uint64_t> NextBlinkChange(const pc::Frame& frame) { return NextBlinkChange(frame, frame.number); }
+
+std::optional<std::uint64_t> NextBlinkChange(const pc::Frame& frame, std::uint64_t number) {
     const int period = frame.cursorVisible ? kCursorBlinkFrames : AnyTextBlinks(frame) ? kCharacterBlinkFrames : 0;
     if (period == 0) return std::nullopt;
     // The cursor's phase changes whenever the text's does, and twice as often.
     static_assert(kCharacterBlinkFrames % kCursorBlinkFrames == 0);
-    return (frame.number / std::uint64_t(period) + 1) * std::uint64_t(period);
+    return (number / std::uint64_t(period) + 1) * std::uint64_t(period);
 }
 
 LineSpan ChangedLines(const Picture& before, const Picture& after) {

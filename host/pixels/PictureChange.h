@@ -18,6 +18,8 @@ bool SamePicture(const pc::Frame& a, const pc::Frame& b);
 // when nothing but time goes on: where the cursor or blinking text next changes
 // phase; none when nothing blinks.
 std::optional<std::uint64_t> NextBlinkChange(const pc::Frame& frame);
+// The same for a frame that looks like `frame` and is numbered `number`.
+std::optional<std::uint64_t> NextBlinkChange(const pc::Frame& frame, std::uint64_t number);
 
 // The scan lines from `first` up to `end` hold every pixel that differs;
 // {0, 0} when none does.

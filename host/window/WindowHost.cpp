@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "host/pixels/Picture.h"
+#include "host/pixels/PictureChange.h"
 #include "host/window/FrameLook.h"
 #include "host/window/KeyMap.h"
 #include "host/window/Letterbox.h"
@@ -231,8 +232,9 @@ bool LiveWindowHost::ScreenSettled() const {
 pc::Ticks LiveWindowHost::NextBlinkChange() const {
     // The latest frame looks like the one drawn, or is still to be drawn.
     const pc::Frame& last = havePending_ ? pending_ : drawn_;
-    if (!AnythingBlinks(last)) return pc::kNever;
-    return lastTime_ + pc::Ticks(NextBlinkPhase(lastNumber_) - lastNumber_) * pc::kTicksPerFrame;
+    const std::optional<std::uint64_t> next = pixels::NextBlinkChange(last, lastNumber_);
+    if (!next) return pc::kNever;
+    return lastTime_ + pc::Ticks(*next - lastNumber_) * pc::kTicksPerFrame;
 }
 
 pc::Ticks LiveWindowHost::Service(pc::KeyboardLine& keyboard, pc::Ticks now) {
@@ -342,7 +344,7 @@ void LiveWindowHost::DrawLatest(pc::WallTime due) {
     if (!havePending_) return;
     if (pc::WallClock::now() - due > kFramePeriod) return;
     havePending_ = false;
-    if (haveDrawn_ && LookAlike(pending_, drawn_)) return;
+    if (haveDrawn_ && pixels::SamePicture(pending_, drawn_)) return;
     std::swap(drawn_, pending_);
     haveDrawn_ = true;
     pixels::DrawFrame(drawn_, picture_);
