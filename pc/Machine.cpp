@@ -141,7 +141,13 @@ KeyValue Machine::TakeKey() {
     if (keys_.empty()) throw std::logic_error("TakeKey with an empty keyboard buffer");
     const KeyValue key = keys_.front();
     keys_.pop_front();
+    if (keys_.empty()) overflowRung_ = false;
     return key;
+}
+
+void Machine::DiscardKeys() {
+    keys_.clear();
+    overflowRung_ = false;
 }
 
 KeyValue Machine::WaitForKey() {
@@ -167,7 +173,10 @@ bool Machine::PushKey(KeyValue key) {
         return true;
     }
     if (keys_.size() >= kKeyboardCapacity) {
-        Bell();
+        // A paste or a held key into a full buffer: one bell says keys are
+        // being lost, one per key would be a din.
+        if (!overflowRung_) Bell();
+        overflowRung_ = true;
         return false;
     }
     keys_.push_back(key);

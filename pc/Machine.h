@@ -56,10 +56,12 @@ public:
     bool KeyAvailable() const { return !keys_.empty(); }
     KeyValue TakeKey();
     KeyValue WaitForKey();
-    void DiscardKeys() { keys_.clear(); }
+    void DiscardKeys();
     bool TakeBreak();
 
     // What a keyboard gives the BIOS: a key for its buffer, or Ctrl-Break. A
+    // key that finds the buffer full is lost, and the bell rings once for all
+    // that are lost before the program has taken every key that was kept. A
     // second Ctrl-Break while the first is still waiting for the program to
     // look halts the program (pc::ProgramHalt, status 255) as soon as the
     // host's service returns: from the next step of virtual time.
@@ -124,6 +126,7 @@ private:
     std::uint8_t videoMode_ = 3;
 
     std::deque<KeyValue> keys_;
+    bool overflowRung_ = false;  // the bell for this burst of lost keys has rung
     std::vector<KeyValue> keysHeldByInterruptMask_;
     bool breakHeldByInterruptMask_ = false;
     bool breakPending_ = false;

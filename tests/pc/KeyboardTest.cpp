@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "pc/Interrupts.h"
@@ -43,6 +44,45 @@ TEST(Keyboard, BufferKeepsAPastedLineAndRefusesBeyondItsSize) {
         EXPECT_TRUE(run.Machine().PushKey(pc::CharacterKey('k')));
     EXPECT_FALSE(run.Machine().PushKey(pc::CharacterKey('z')));
     EXPECT_EQ(run.Host().Bells(), 1);
+}
+
+// Keys lost to a full buffer are one burst until the program has taken every
+// key that was kept: the bell rings once for the burst, not once a key.
+TEST(Keyboard, AFullBufferRingsTheBellOncePerBurst) {
+    HeadlessRun run;
+    pc::Machine& machine = run.Machine();
+    auto fill = [&] {
+        while (machine.PushKey(pc::CharacterKey('k'))) {
+        }
+    };
+    fill();
+    EXPECT_FALSE(machine.PushKey(pc::CharacterKey('z')));
+    EXPECT_FALSE(machine.PushKey(pc::CharacterKey('z')));
+    EXPECT_EQ(run.Host().Bells(), 1);
+
+    machine.TakeKey();
+    EXPECT_TRUE(machine.PushKey(pc::CharacterKey('y'))) << "the place taken is free again";
+    EXPECT_FALSE(machine.PushKey(pc::CharacterKey('z')));
+    EXPECT_EQ(run.Host().Bells(), 1) << "the program has not caught up: the same burst";
+
+    while (machine.KeyAvailable()) machine.TakeKey();
+    fill();
+    EXPECT_FALSE(machine.PushKey(pc::CharacterKey('z')));
+    EXPECT_EQ(run.Host().Bells(), 2) << "a burst after the buffer ran dry";
+
+    machine.DiscardKeys();
+    fill();
+    EXPECT_FALSE(machine.PushKey(pc::CharacterKey('z')));
+    EXPECT_EQ(run.Host().Bells(), 3) << "keys thrown away by a break end a burst too";
+}
+
+TEST(Keyboard, APasteLongerThanTheBufferRingsOnce) {
+    HeadlessRun run({At(20, Keys(std::string(10'000, 'p')))});
+    DelayMs(30);
+    EXPECT_EQ(run.Host().Bells(), 1);
+    std::size_t kept = 0;
+    for (; run.Machine().KeyAvailable(); ++kept) run.Machine().TakeKey();
+    EXPECT_EQ(kept, pc::Machine::kKeyboardCapacity);
 }
 
 TEST(Keyboard, KeysWaitWhileInterruptsAreOff) {
