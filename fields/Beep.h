@@ -2,4 +2,12 @@
 
 // The one feedback for a refused key or a value out of range: a 300 Hz tone for
 // 200 ms. Nothing reads the keyboard meanwhile, so keys typed during it wait.
+//
+// Keys that were already waiting when a refusal ended are the same burst as
+// the key refused, and so is every key after them until the program has to
+// wait for one: refusing them beeps no further. A paste or a held key into a
+// full field costs one beep, not one a key.
 void Beep();
+
+// Forgets the last refusal, as at program start.
+void ResetBeep();

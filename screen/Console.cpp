@@ -20,6 +20,7 @@ struct ConsoleState {
     std::uint8_t startUpAttribute = 0x07;
     bool scanCodeHeld = false;
     std::uint8_t heldScanCode = 0;
+    KeyReadCounts keyReads;
 };
 
 ConsoleState gConsole;
@@ -151,7 +152,10 @@ std::uint8_t GetKey() {
         gConsole.scanCodeHeld = false;
         return gConsole.heldScanCode;
     }
-    const pc::KeyValue key = Machine().WaitForKey();
+    pc::Machine& machine = Machine();
+    ++gConsole.keyReads.read;
+    if (!machine.KeyAvailable()) ++gConsole.keyReads.waitedFor;
+    const pc::KeyValue key = machine.WaitForKey();
     StopOnBreak();
     if (pc::IsExtended(key)) {
         gConsole.scanCodeHeld = true;
@@ -166,6 +170,8 @@ bool KeyWaiting() {
     StopOnBreak();
     return gConsole.scanCodeHeld || machine.KeyAvailable();
 }
+
+KeyReadCounts CountKeyReads() { return gConsole.keyReads; }
 
 void DelayMs(unsigned milliseconds) { Machine().DelayMs(milliseconds); }
 

@@ -40,6 +40,15 @@ std::span<std::uint8_t> TextScreenMemory();
 std::uint8_t GetKey();
 bool KeyWaiting();
 
+// The keys GetKey has read since the console was made ready (a scan code
+// after its 0 is part of its key), and how many of them it had to wait for,
+// nothing having been typed ahead.
+struct KeyReadCounts {
+    std::uint32_t read = 0;
+    std::uint32_t waitedFor = 0;
+};
+KeyReadCounts CountKeyReads();
+
 void DelayMs(unsigned milliseconds);
 void StartTone(int hz);
 void StopTone();

@@ -128,6 +128,23 @@ TEST(Questionnaire, AnEmptyRequiredAnswerIsAskedAgainAndBlanksAreAnAnswer) {
     EXPECT_EQ(run.Beeps(), 0);
 }
 
+// A paste far longer than the field and the keyboard buffer, while the board
+// name waits: the 50 characters that fit are kept, refusing the rest costs one
+// beep in all, and the keys the buffer had no room for one bell.
+TEST(Questionnaire, APasteIntoTheBoardNameCostsOneBeep) {
+    std::string paste;
+    for (int i = 0; i < 10'000; ++i) paste += char('a' + i % 26);
+    constexpr double kPasteAt = 1000;
+    HeadlessRun run({At(kPasteAt, Keys(paste))});
+    EXPECT_TRUE(RunUntilScriptEnds(AskBoardQuestions));
+    EXPECT_EQ(ApplicationForm.BbsName.Str(), paste.substr(0, 50));
+    ExpectTextQuestion(run.Screen(), 2, "Enter your BBS Name:", 2, 50, paste.substr(0, 50));
+    EXPECT_EQ(run.Screen().CursorColumn(), 74) << "still in the full field";
+    EXPECT_EQ(run.Beeps(), 1);
+    EXPECT_EQ(run.Host().Bells(), 1);
+    EXPECT_LT(run.NowMs() - kPasteAt, 400) << "the time of one beep, not of one beep a refused key";
+}
+
 TEST(Questionnaire, MailScreenPutsEveryPromptHeadingAndLineInPlace) {
     HeadlessRun run(MailScreenKeys());
     AskMailQuestions();

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "fields/Beep.h"
 #include "fields/TextField.h"
 #include "screen/Console.h"
+#include "tests/support/CaseTable.h"
 #include "tests/support/HeadlessRun.h"
 
 TEST(Beep, SoundsThreeHundredHertzForTwoHundredMilliseconds) {
@@ -25,4 +29,51 @@ TEST(Beep, KeysTypedDuringARefusalAreTakenAfterIt) {
     EXPECT_EQ(answer.Str(), "aby") << "neither key lost";
     EXPECT_EQ(run.Beeps(), 1);
     EXPECT_EQ(run.Host().Tones().back().at, pc::Milliseconds(200));
+}
+
+// Keys already waiting when a refusal ends are one burst with it, and so are
+// the keys after them until the program has to wait for one: a burst costs
+// one beep. A key typed after the program has caught up beeps again.
+TEST(Beep, ABurstOfRefusedKeysBeepsOnce) {
+    using pc::key::Backspace;
+    const struct {
+        const char* name;
+        std::vector<ScriptPart> keys;
+        const char* answer;
+        int beeps;
+    } cases[] = {
+        {"typed ahead", {Keys("xyz")}, "abc", 1},
+        {"typed while the beep sounds", {Keys("x"), At(100, Keys("y")), At(199, Keys("z"))}, "abc", 1},
+        {"each typed after the beep before has ended", Spaced(250, {Keys("x"), Keys("y"), Keys("z")}), "abc", 3},
+        {"a burst, then a key once the program has caught up", {Keys("xy"), At(500, Keys("z"))}, "abc", 2},
+        {"keys the field takes end no burst", {Keys("x"), Backspace, Keys("d"), Keys("y")}, "abd", 1},
+        // The burst's last keys were taken and the buffer ran dry: the next
+        // refused key is a new burst, however the refusals before it ended.
+        {"after the burst was taken, a later key beeps", {Keys("x"), Backspace, Keys("d"), At(500, Keys("e"))},
+         "abd", 2},
+    };
+    ForEachCase(cases, [](const auto& c) {
+        HeadlessRun run(c.keys);
+        ShortText answer = "abc";
+        EXPECT_THROW(EditTextField(answer, 10, 5, 3, 11, 3), headless::ScriptExhausted);
+        EXPECT_EQ(answer.Str(), c.answer);
+        EXPECT_EQ(run.Beeps(), c.beeps);
+    });
+}
+
+// A key held down on a full field repeats every 30 ms. Each repeat that comes
+// after the program has caught up beeps, the ones during a beep do not: the
+// field stays within a beep of the keyboard, and Enter ends it on time.
+TEST(Beep, AKeyHeldOnAFullFieldLagsNoMoreThanABeep) {
+    constexpr int kRepeats = 200;  // six seconds of repeats
+    constexpr double kEnterAt = 30.0 * kRepeats;
+    std::vector<ScriptPart> script;
+    for (int i = 0; i < kRepeats; ++i) script.push_back(At(30.0 * i, Keys("x")));
+    script.push_back(At(kEnterAt, pc::key::Enter));
+    HeadlessRun run(script);
+    ShortText answer(std::string(50, 'a'));
+    EditTextField(answer, 24, 2, 3, 11, 50);
+    EXPECT_EQ(answer.Str(), std::string(50, 'a'));
+    EXPECT_LE(run.NowMs() - kEnterAt, 200) << "Enter taken within a beep of its coming";
+    EXPECT_GT(pc::ToMilliseconds(run.Host().Tones().back().at), kEnterAt - 250) << "still beeping while held";
 }

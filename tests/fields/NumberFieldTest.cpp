@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -81,7 +82,8 @@ TEST(NumberField, KeyTable) {
         {"'+', '=' and '-' step by 1", 100, 20, {Keys("++=-")}, 22, 0},
         {"PgUp and PgDn step by 100", 9999, 500, {PgUp, PgUp, PgDn}, 600, 0},
         {"Alt '=' and Alt '-' step by 100", 9999, 500, {altEquals, altEquals, altMinus}, 600, 0},
-        {"Up at the maximum beeps and stays", 100, 99, {Up, Up, Up}, 100, 2},
+        {"Up at the maximum beeps and stays", 100, 99, Spaced(300, {Up, Up, Up}), 100, 2},
+        {"Up typed ahead at the maximum: one burst, one beep", 100, 99, {Up, Up, Up, Up}, 100, 1},
         {"Down at 0 beeps and stays", 100, 1, {Down, Down}, 0, 1},
         {"PgDn from 50 stops at 0", 999, 50, {PgDn}, 0, 1},
         {"PgUp from 950 stops at 999", 999, 950, {PgUp}, 999, 1},
@@ -95,7 +97,10 @@ TEST(NumberField, KeyTable) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<ScriptPart> keys = c.keys;
-        keys.push_back(Enter);
+        pc::Ticks last = 0;
+        for (const ScriptPart& part : keys)
+            for (const headless::ScriptEvent& event : part.events) last = std::max(last, event.at);
+        keys.push_back(At(pc::ToMilliseconds(last), Enter));
         HeadlessRun run(keys);
         std::int16_t value = 0;
         EXPECT_FALSE(EditUntilScriptEnds(value, c.maximum, c.initial, 38, 10));

@@ -18,6 +18,12 @@ ScriptPart At(double milliseconds, ScriptPart part) {
     return part;
 }
 
+std::vector<ScriptPart> Spaced(double gap, std::initializer_list<ScriptPart> parts) {
+    std::vector<ScriptPart> spaced;
+    for (const ScriptPart& part : parts) spaced.push_back(At(gap * double(spaced.size()), part));
+    return spaced;
+}
+
 bool FrameIsDark(const pc::Frame& frame) {
     for (const auto& row : frame.rowColours)
         for (const pc::Rgb& colour : row)

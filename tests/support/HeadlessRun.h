@@ -21,6 +21,9 @@ struct ScriptPart {
 ScriptPart Keys(std::string_view typed);
 ScriptPart Break();
 ScriptPart At(double milliseconds, ScriptPart part);
+// The parts one after another, `gap` milliseconds apart from time 0: keys
+// typed one by one, each after the program has dealt with the one before.
+std::vector<ScriptPart> Spaced(double gap, std::initializer_list<ScriptPart> parts);
 
 // What the test reads back of the screen, positions 1-based.
 class ScreenView {
