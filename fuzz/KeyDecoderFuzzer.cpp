@@ -1,10 +1,10 @@
 // The terminal's key decoder, fed any bytes cut anywhere at any times.
 //
 // The first byte chooses: bit 0 a raw or a built stream, bit 1 the remote
-// Escape window. A raw stream is the rest of the input as it stands. A built
-// stream is a list of pieces (see BuildPieces), each plain text, a bracketed
-// paste or one whole sequence, so that it is known which bytes belong to a
-// sequence.
+// Escape window, bit 2 bracketed paste on. A raw stream is the rest of the
+// input as it stands. A built stream is a list of pieces (see BuildPieces),
+// each plain text, a bracketed paste, a paste left open, or one whole
+// sequence, so that it is known which bytes belong to a sequence.
 //
 // The stream comes in bursts: between two bursts the input goes quiet for at
 // least the Escape window, inside one it never does, and no burst lasts as
@@ -40,6 +40,7 @@ struct Piece {
     bool sequence = false;  // one whole sequence, not typed text
     bool text = false;      // plain text, which the piece before may have split
     bool quietBefore = false;
+    bool leftOpen = false;  // a paste with no end mark
 };
 
 // --- Built streams -------------------------------------------------------------
@@ -115,10 +116,17 @@ std::string AltKey(fuzz::Input& in) {
 }
 
 // A bracketed paste, marks and all: its text is typed, ESC in it dropped.
-std::string Paste(fuzz::Input& in) { return "\x1b[200~" + Text(in) + "\x1b[201~"; }
+// Left open, it ends with the quiet spell that follows it, and the end mark
+// may have been cut short.
+std::string Paste(fuzz::Input& in, bool leftOpen) {
+    std::string paste = "\x1b[200~" + Text(in);
+    if (!leftOpen) return paste + "\x1b[201~";
+    return paste + std::string("\x1b[201~").substr(0, in.Byte() % 6);
+}
 
 // Each piece starts with a byte: bits 0-2 its kind, bit 3 a quiet spell
-// before it, bit 4 an rxvt Alt (ESC ESC) or a private marker.
+// before it, bit 4 an rxvt Alt (ESC ESC), a private marker, or a paste left
+// open, which the piece after it follows after a quiet spell.
 std::vector<Piece> BuildPieces(fuzz::Input& in) {
     std::vector<Piece> pieces;
     while (!in.Empty()) {
@@ -138,8 +146,10 @@ std::vector<Piece> BuildPieces(fuzz::Input& in) {
             case 4: piece.bytes = SingleShift(in, head & 16); break;
             case 5: piece.bytes = String(in); break;
             case 6: piece.bytes = AltKey(in); break;
-            default: piece.bytes = Paste(in); piece.sequence = false; break;
+            default: piece.bytes = Paste(in, head & 16); piece.sequence = false; break;
         }
+        if (!pieces.empty() && pieces.back().leftOpen) piece.quietBefore = true;
+        piece.leftOpen = (head & 7) == 7 && (head & 16);
         // Text next to text is one text: a character may have been split between them.
         if (piece.text && !pieces.empty() && pieces.back().text && !piece.quietBefore)
             pieces.back().bytes += piece.bytes;
@@ -184,9 +194,9 @@ std::vector<Read> Schedule(const Bursts& bursts, Cut cut, milliseconds window, f
     return reads;
 }
 
-Keys Decode(const std::vector<Read>& reads, milliseconds window, Host host, fuzz::Random& random,
-            const std::string& what) {
-    KeyDecoder decoder(window);
+Keys Decode(const std::vector<Read>& reads, milliseconds window, terminal::InputModes modes, Host host,
+            fuzz::Random& random, const std::string& what) {
+    KeyDecoder decoder(window, modes);
     Keys keys;
     const auto collect = [&] {
         for (const KeyEvent& key : decoder.TakeKeys()) keys.push_back(key);
@@ -216,8 +226,8 @@ Keys Decode(const std::vector<Read>& reads, milliseconds window, Host host, fuzz
     return keys;
 }
 
-Keys DecodeAlone(const std::string& bytes, milliseconds window) {
-    KeyDecoder decoder(window);
+Keys DecodeAlone(const std::string& bytes, milliseconds window, terminal::InputModes modes) {
+    KeyDecoder decoder(window, modes);
     decoder.Feed(bytes, Instant{});
     decoder.Expire(Instant{} + milliseconds(1000));
     return decoder.TakeKeys();
@@ -243,6 +253,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Random random = fuzz::Random::From(data, size);
     const std::uint8_t mode = in.Byte();
     const milliseconds window = mode & 2 ? KeyDecoder::kRemoteEscapeWindow : KeyDecoder::kEscapeWindow;
+    const terminal::InputModes modes{.bracketedPaste = (mode & 4) != 0};
 
     Bursts bursts;
     Keys expected;
@@ -252,7 +263,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const Piece& piece : pieces) {
             if (bursts.empty() || piece.quietBefore) bursts.emplace_back();
             bursts.back() += piece.bytes;
-            const Keys keys = DecodeAlone(piece.bytes, window);
+            const Keys keys = DecodeAlone(piece.bytes, window, modes);
             if (piece.sequence)
                 for (const KeyEvent& key : keys)
                     if (!key.isBreak && pc::CharacterOf(key.key) >= 0x20)
@@ -274,7 +285,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string all;
     for (const std::string& burst : bursts) all += (all.empty() ? "" : " | ") + fuzz::Hex(burst);
 
-    const Keys whole = Decode(Schedule(bursts, Cut::Whole, window, random), window, Host::OnTime, random,
+    const Keys whole = Decode(Schedule(bursts, Cut::Whole, window, random), window, modes, Host::OnTime, random,
                               "in one read a burst");
     if (knownKeys && whole != expected)
         fuzz::Fail("the stream is not the sum of its pieces: " + all + "\n  whole:" + Describe(whole) +
@@ -287,7 +298,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const Variant variant : {Variant{Cut::BytePerRead, Host::OnTime, "a byte per read"},
                                   Variant{Cut::Random, Host::OnTime, "cut anywhere"},
                                   Variant{Cut::Random, Host::Late, "cut anywhere, a late host"}}) {
-        const Keys keys = Decode(Schedule(bursts, variant.cut, window, random), window, variant.host,
+        const Keys keys = Decode(Schedule(bursts, variant.cut, window, random), window, modes, variant.host,
                                  random, variant.name);
         if (keys != whole)
             fuzz::Fail(std::string("the cut changed the keys (") + variant.name + "): " + all +

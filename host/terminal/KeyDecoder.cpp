@@ -137,6 +137,7 @@ void KeyDecoder::Expire(Instant now) {
     if (!deadline_ || now < *deadline_) return;
     Decode(now, true);
     skipping_.reset();
+    inPaste_ = false;
     deadline_.reset();
 }
 
@@ -167,7 +168,7 @@ void KeyDecoder::Decode(Instant now, bool resolveOpen) {
         (pending_.size() > kSequenceLengthLimit || now - pendingSince_ > kSequenceTimeLimit))
         StartSkipping();
     deadline_.reset();
-    if (!pending_.empty() || skipping_) deadline_ = now + escapeWindow_;
+    if (!pending_.empty() || skipping_ || inPaste_) deadline_ = now + escapeWindow_;
 }
 
 // A runaway or trickling sequence: let go of what came of it, and follow the
@@ -216,17 +217,16 @@ std::size_t KeyDecoder::DecodeOne(std::string_view in, bool resolveOpen) {
 void KeyDecoder::DecodeByte(unsigned char byte) { keys_.push_back(pc::KeyOfTypedByte(byte)); }
 
 // Pasted text: its line ends are Enter, and nothing in it is a sequence but
-// the end mark.
+// the end mark. Open only at the window's end, the input gone quiet, is the
+// end mark's start taken for the whole of it.
 std::size_t KeyDecoder::DecodeInPaste(std::string_view in, bool resolveOpen) {
     const auto byte = static_cast<unsigned char>(in[0]);
     if (byte == 0x1B) {
         const std::size_t length = std::min(in.size(), kPasteEnd.size());
         if (in.substr(0, length) != kPasteEnd.substr(0, length)) return 1;
-        if (length == kPasteEnd.size()) {
-            inPaste_ = false;
-            return length;
-        }
-        return resolveOpen ? 1 : 0;
+        if (length < kPasteEnd.size() && !resolveOpen) return 0;
+        inPaste_ = false;
+        return length;
     }
     if (byte == 0x0A || byte == 0x0D) {
         Emit(pc::key::Enter);
@@ -320,8 +320,8 @@ std::size_t KeyDecoder::DecodeControlSequence(std::string_view in, bool resolveO
         case '^':
         case '@':
         case '$': {
-            if (final == '~' && (p[0] == 200 || p[0] == 201)) {
-                inPaste_ = p[0] == 200;
+            if (final == '~' && (parameters == "200" || parameters == "201")) {
+                if (modes_.bracketedPaste) inPaste_ = parameters == "200";
                 break;
             }
             if (final == '~' && p.count > 2) break;  // modifyOtherKeys, never switched on

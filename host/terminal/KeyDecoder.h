@@ -17,6 +17,14 @@ namespace terminal {
 using Clock = pc::WallClock;
 using Instant = pc::WallTime;
 
+// How the terminal was set up to send its input.
+struct InputModes {
+    // Pastes come between the marks CSI 200~ and CSI 201~ (bracketed paste).
+    // Only then are the marks honoured; otherwise they are swallowed like any
+    // sequence without a key, and what follows is typed as usual.
+    bool bracketedPaste = false;
+};
+
 // Turns what a terminal sends into BIOS key values (Ctrl-C into Ctrl-Break). Pure: bytes and the time
 // they arrived go in, keys come out; no I/O, no sleeping.
 //
@@ -25,7 +33,9 @@ using Instant = pc::WallTime;
 // ESC becomes Escape). Sequences the PC has no key for are swallowed whole. The
 // keys depend on the bytes and on the quiet spells between them, never on how
 // reads cut them: a sequence longer than the length limit is no key, whether
-// it came whole or was followed to its end after its start was let go.
+// it came whole or was followed to its end after its start was let go. A
+// paste whose end mark has not come when the input goes quiet for the window
+// ends there, so that a stray start mark cannot turn every later key to text.
 class KeyDecoder {
 public:
     static constexpr std::chrono::milliseconds kEscapeWindow{25};
@@ -33,8 +43,8 @@ public:
     static constexpr std::chrono::milliseconds kSequenceTimeLimit{250};
     static constexpr std::size_t kSequenceLengthLimit = 64;
 
-    explicit KeyDecoder(std::chrono::milliseconds escapeWindow = kEscapeWindow)
-        : escapeWindow_(escapeWindow) {}
+    explicit KeyDecoder(std::chrono::milliseconds escapeWindow = kEscapeWindow, InputModes modes = {})
+        : escapeWindow_(escapeWindow), modes_(modes) {}
 
     // Decodes everything that can be decoded now. Bytes that come after the
     // window has passed find what was open resolved first, as Expire would have.
@@ -43,7 +53,7 @@ public:
     // Resolves a sequence left open once its window has passed.
     void Expire(Instant now);
 
-    // When Expire has something to do, if ever.
+    // When Expire has something to do, if ever: a sequence is open, or a paste.
     std::optional<Instant> Deadline() const { return deadline_; }
 
     std::vector<pc::KeyEvent> TakeKeys();
@@ -77,6 +87,7 @@ private:
     void Emit(pc::KeyValue key) { keys_.push_back({key, false}); }
 
     std::chrono::milliseconds escapeWindow_;
+    InputModes modes_;
     std::string pending_;  // the start of a sequence that is not complete yet
     Instant pendingSince_{};
     std::optional<Instant> deadline_;

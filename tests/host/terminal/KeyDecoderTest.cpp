@@ -27,8 +27,9 @@ struct Chunk {
 // Feeds each chunk at its time, letting the decoder's window run out between
 // chunks as the host does, and once more well after the last.
 std::vector<KeyEvent> Decode(const std::vector<Chunk>& chunks,
-                               std::chrono::milliseconds window = KeyDecoder::kEscapeWindow) {
-    KeyDecoder decoder(window);
+                               std::chrono::milliseconds window = KeyDecoder::kEscapeWindow,
+                               terminal::InputModes modes = {}) {
+    KeyDecoder decoder(window, modes);
     std::vector<KeyEvent> keys;
     auto collect = [&] {
         for (const KeyEvent& key : decoder.TakeKeys()) keys.push_back(key);
@@ -44,14 +45,16 @@ std::vector<KeyEvent> Decode(const std::vector<Chunk>& chunks,
     return keys;
 }
 
-std::vector<KeyEvent> DecodeWhole(const std::string& bytes) { return Decode({{0ms, bytes}}); }
+std::vector<KeyEvent> DecodeWhole(const std::string& bytes, terminal::InputModes modes = {}) {
+    return Decode({{0ms, bytes}}, KeyDecoder::kEscapeWindow, modes);
+}
 
 // The same bytes one per read, 5 ms apart: well inside the window.
-std::vector<KeyEvent> DecodeBytewise(const std::string& bytes) {
+std::vector<KeyEvent> DecodeBytewise(const std::string& bytes, terminal::InputModes modes = {}) {
     std::vector<Chunk> chunks;
     for (std::size_t i = 0; i < bytes.size(); ++i)
         chunks.push_back({std::chrono::milliseconds(5 * i), bytes.substr(i, 1)});
-    return Decode(chunks);
+    return Decode(chunks, KeyDecoder::kEscapeWindow, modes);
 }
 
 std::string Printable(const std::string& bytes) {
@@ -74,12 +77,14 @@ struct Case {
 };
 
 // Every case holds whether the bytes come in one read or one byte per read.
-void ExpectDecoded(const std::vector<Case>& cases) {
+void ExpectDecoded(const std::vector<Case>& cases, terminal::InputModes modes = {}) {
     for (const Case& c : cases) {
-        EXPECT_EQ(DecodeWhole(c.bytes), c.keys) << "in one read: " << Printable(c.bytes);
-        EXPECT_EQ(DecodeBytewise(c.bytes), c.keys) << "a byte per read: " << Printable(c.bytes);
+        EXPECT_EQ(DecodeWhole(c.bytes, modes), c.keys) << "in one read: " << Printable(c.bytes);
+        EXPECT_EQ(DecodeBytewise(c.bytes, modes), c.keys) << "a byte per read: " << Printable(c.bytes);
     }
 }
+
+constexpr terminal::InputModes kBracketedPaste{.bracketedPaste = true};
 
 }  // namespace
 
@@ -188,7 +193,52 @@ TEST(KeyDecoder, BracketedPasteIsText) {
         {"\x1b[200~ab\ncd\x1b[Ax\x1b[201~\x1b[A",
          {Char('a'), Char('b'), Key(pc::key::Enter), Char('c'), Char('d'), Char('['), Char('A'),
           Char('x'), Ext(72)}},
-    });
+    }, kBracketedPaste);
+}
+
+// Paste marks mean something only once the terminal was asked for them; a
+// terminal that was not, or a stray mark, types no key and changes no mode.
+TEST(KeyDecoder, PasteMarksOnlyWhileBracketedPasteIsOn) {
+    const std::string bytes = "\x1b[200~ab\x1b[Dx\x1b[201~\x1b[D";
+    ExpectDecoded({{bytes, {Char('a'), Char('b'), Ext(75), Char('x'), Ext(75)}}});
+    ExpectDecoded({{bytes, {Char('a'), Char('b'), Char('['), Char('D'), Char('x'), Ext(75)}}}, kBracketedPaste);
+    ExpectDecoded({{"\x1b[200;2~\x1b[D\x1b[2001~\x1b[D", {Ext(75), Ext(75)}}}, kBracketedPaste);
+}
+
+// A paste with no end mark ends once the input has been quiet for the window:
+// the keys after it are keys again, however the input was cut.
+TEST(KeyDecoder, APasteLeftOpenEndsWhenTheInputGoesQuiet) {
+    struct OpenCase {
+        const char* name;
+        std::vector<Chunk> chunks;
+        std::vector<KeyEvent> keys;
+    };
+    const OpenCase cases[] = {
+        {"a start mark alone, then Left", {{0ms, "\x1b[200~"}, {40ms, "\x1b[D"}}, {Ext(75)}},
+        {"text, then Escape on its own", {{0ms, "\x1b[200~ab"}, {40ms, "\x1b"}},
+         {Char('a'), Char('b'), Key(pc::key::Escape)}},
+        {"quiet spells shorter than the window keep it open", {{0ms, "\x1b[200~a"}, {20ms, "\x1b[Db"}, {40ms, "c"}},
+         {Char('a'), Char('['), Char('D'), Char('b'), Char('c')}},
+        {"an end mark cut short is taken for one", {{0ms, "\x1b[200~a\x1b[20"}, {40ms, "1~x"}},
+         {Char('a'), Char('1'), Char('~'), Char('x')}},
+        {"an end mark after the window is none", {{0ms, "\x1b[200~a"}, {40ms, "\x1b[201~\x1b[D"}},
+         {Char('a'), Ext(75)}},
+    };
+    for (const OpenCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Decode(c.chunks, KeyDecoder::kEscapeWindow, kBracketedPaste), c.keys);
+        std::vector<Chunk> bytewise;  // each chunk a byte per read, 1 ms apart
+        for (const Chunk& chunk : c.chunks)
+            for (std::size_t i = 0; i < chunk.bytes.size(); ++i)
+                bytewise.push_back({chunk.at + std::chrono::milliseconds(i), chunk.bytes.substr(i, 1)});
+        EXPECT_EQ(Decode(bytewise, KeyDecoder::kEscapeWindow, kBracketedPaste), c.keys) << "a byte per read";
+    }
+
+    KeyDecoder decoder(KeyDecoder::kEscapeWindow, kBracketedPaste);
+    decoder.Feed("\x1b[200~ab", kStart);
+    EXPECT_EQ(decoder.Deadline(), kStart + 25ms) << "a host wakes to end the paste";
+    decoder.Feed("\x1b[201~", kStart + 10ms);
+    EXPECT_FALSE(decoder.Deadline()) << "a paste that ended waits for nothing";
 }
 
 TEST(KeyDecoder, LargeReadsLoseNothing) {
