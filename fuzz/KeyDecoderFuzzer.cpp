@@ -1,10 +1,11 @@
 // The terminal's key decoder, fed any bytes cut anywhere at any times.
 //
 // The first byte chooses: bit 0 a raw or a built stream, bit 1 the remote
-// Escape window, bit 2 bracketed paste on. A raw stream is the rest of the
-// input as it stands. A built stream is a list of pieces (see BuildPieces),
-// each plain text, a bracketed paste, a paste left open, or one whole
-// sequence, so that it is known which bytes belong to a sequence.
+// Escape window, bit 2 bracketed paste on, bit 3 input that may not be UTF-8
+// (xterm's 8-bit Meta). A raw stream is the rest of the input as it stands. A
+// built stream is a list of pieces (see BuildPieces), each plain text, a
+// bracketed paste, a paste left open, or one whole sequence, so that it is
+// known which bytes belong to a sequence.
 //
 // The stream comes in bursts: between two bursts the input goes quiet for at
 // least the Escape window, inside one it never does, and no burst lasts as
@@ -253,7 +254,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Random random = fuzz::Random::From(data, size);
     const std::uint8_t mode = in.Byte();
     const milliseconds window = mode & 2 ? KeyDecoder::kRemoteEscapeWindow : KeyDecoder::kEscapeWindow;
-    const terminal::InputModes modes{.bracketedPaste = (mode & 4) != 0};
+    const terminal::InputModes modes{.bracketedPaste = (mode & 4) != 0, .utf8 = (mode & 8) == 0};
 
     Bursts bursts;
     Keys expected;

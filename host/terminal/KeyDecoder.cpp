@@ -232,7 +232,7 @@ std::size_t KeyDecoder::DecodeInPaste(std::string_view in, bool resolveOpen) {
         Emit(pc::key::Enter);
         return 1;
     }
-    if (byte >= 0x80) return DecodeUtf8(in, resolveOpen);
+    if (byte >= 0x80) return DecodeUtf8(in, resolveOpen, false);  // no key is held in a paste
     if (byte < 0x20 && byte != 0x08 && byte != 0x09) return 1;
     DecodeByte(byte);
     return 1;
@@ -395,7 +395,12 @@ std::size_t KeyDecoder::DecodeString(std::string_view in, std::size_t start, boo
 // Only well-formed UTF-8 (RFC 3629) gives a character: the second byte's range
 // shuts out overlong forms, surrogates and codes past U+10FFFF. An ill-formed
 // sequence is dropped up to the byte that could not go on with it.
-std::size_t KeyDecoder::DecodeUtf8(std::string_view in, bool resolveOpen) {
+//
+// Where the input may not be UTF-8, a byte that starts no character can be
+// xterm's 8-bit Meta with a key. UTF-8 is still taken first: the terminal
+// nearly always speaks it whatever the locale says, and a "½" typed in it
+// (C2 BD) stays a character, while xterm's Meta with '=' is BD alone.
+std::size_t KeyDecoder::DecodeUtf8(std::string_view in, bool resolveOpen, bool metaKeys) {
     const auto lead = static_cast<unsigned char>(in[0]);
     std::size_t length = 0;
     char32_t point = 0;
@@ -413,8 +418,10 @@ std::size_t KeyDecoder::DecodeUtf8(std::string_view in, bool resolveOpen) {
         point = lead & 0x07;
         if (lead == 0xF0) secondLow = 0x90;
         if (lead == 0xF4) secondHigh = 0x8F;
-    } else {
-        return 1;  // a stray continuation byte, or no UTF-8 at all
+    } else {  // a stray continuation byte, or no UTF-8 at all
+        if (metaKeys && !modes_.utf8)
+            if (auto key = KeyOfEightBitMeta(lead)) Emit(*key);
+        return 1;
     }
     for (std::size_t i = 1; i < length; ++i) {
         if (i == in.size()) return resolveOpen ? i : 0;

@@ -23,6 +23,10 @@ struct InputModes {
     // Only then are the marks honoured; otherwise they are swallowed like any
     // sequence without a key, and what follows is typed as usual.
     bool bracketedPaste = false;
+    // Characters come in UTF-8. Where they may not (the locale says another
+    // code set), a byte that starts no UTF-8 character may be xterm's 8-bit
+    // Meta: the key's character with bit 7 set.
+    bool utf8 = true;
 };
 
 // Turns what a terminal sends into BIOS key values (Ctrl-C into Ctrl-Break). Pure: bytes and the time
@@ -82,7 +86,7 @@ private:
     std::size_t DecodeControlSequence(std::string_view in, bool resolveOpen, bool alt);
     std::size_t DecodeSingleShift(std::string_view in, bool resolveOpen, bool alt);
     std::size_t DecodeString(std::string_view in, std::size_t start, bool resolveOpen);
-    std::size_t DecodeUtf8(std::string_view in, bool resolveOpen);
+    std::size_t DecodeUtf8(std::string_view in, bool resolveOpen, bool metaKeys = true);
     void DecodeByte(unsigned char byte);
     void Emit(pc::KeyValue key) { keys_.push_back({key, false}); }
 

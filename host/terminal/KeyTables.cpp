@@ -41,6 +41,8 @@ constexpr LetterEntry kLetters[] = {
     {'S', EditingKey::F4},
 };
 
+constexpr char kEightBitMetaCharacters[] = {'-', '='};
+
 }  // namespace
 
 std::optional<NumberedKey> KeyOfNumber(int number) {
@@ -52,6 +54,13 @@ std::optional<NumberedKey> KeyOfNumber(int number) {
 std::optional<EditingKey> KeyOfFinalLetter(char final) {
     for (const LetterEntry& entry : kLetters)
         if (entry.final == final) return entry.key;
+    return std::nullopt;
+}
+
+std::optional<pc::KeyValue> KeyOfEightBitMeta(unsigned char byte) {
+    for (char character : kEightBitMetaCharacters)
+        if (byte == (0x80 | static_cast<unsigned char>(character)))
+            return pc::ExtendedKey(pc::AltScanCodeOf(character));
     return std::nullopt;
 }
 

@@ -21,4 +21,9 @@ std::optional<NumberedKey> KeyOfNumber(int number);
 // The letter form `CSI x` / `SS3 x`: arrows, Home, End and F1 to F4.
 std::optional<EditingKey> KeyOfFinalLetter(char final);
 
+// xterm's 8-bit Meta (its default where the input is not UTF-8): Alt with a
+// key sends the key's character with bit 7 set. Only the Alt keys the program
+// takes, Alt '-' (0xAD) and Alt '=' (0xBD).
+std::optional<pc::KeyValue> KeyOfEightBitMeta(unsigned char byte);
+
 }  // namespace terminal

@@ -85,6 +85,7 @@ void ExpectDecoded(const std::vector<Case>& cases, terminal::InputModes modes = 
 }
 
 constexpr terminal::InputModes kBracketedPaste{.bracketedPaste = true};
+constexpr terminal::InputModes kEightBitInput{.utf8 = false};
 
 }  // namespace
 
@@ -239,6 +240,24 @@ TEST(KeyDecoder, APasteLeftOpenEndsWhenTheInputGoesQuiet) {
     EXPECT_EQ(decoder.Deadline(), kStart + 25ms) << "a host wakes to end the paste";
     decoder.Feed("\x1b[201~", kStart + 10ms);
     EXPECT_FALSE(decoder.Deadline()) << "a paste that ended waits for nothing";
+}
+
+// xterm's 8-bit Meta, only where the input may not be UTF-8; and UTF-8 first
+// either way, so that a typed "½" (U+00BD) is a character, 0xAB in code page 437.
+TEST(KeyDecoder, EightBitMetaWithEqualsAndMinus) {
+    const Case utf8Everywhere[] = {
+        {"\xc2\xbd\xc2\xad", {Code(0xAB)}},  // ½, and a soft hyphen that the code page lacks
+        {"\x1b=\x1b-", {Ext(131), Ext(130)}},  // meta-sends-escape
+    };
+    for (const Case& c : utf8Everywhere) {
+        ExpectDecoded({c});
+        ExpectDecoded({c}, kEightBitInput);
+    }
+    ExpectDecoded({{"\xbd\xad=", {Char('=')}}});
+    ExpectDecoded({{"\xbd\xad=", {Ext(131), Ext(130), Char('=')}}}, kEightBitInput);
+    ExpectDecoded({{"\xb1\xe1\x80", {}}}, kEightBitInput);  // Meta with keys the program has no use for
+    ExpectDecoded({{"\x1b[200~\xbd\x1b[201~\xbd", {Ext(131)}}},
+                  {.bracketedPaste = true, .utf8 = false});  // no key is held in a paste
 }
 
 TEST(KeyDecoder, LargeReadsLoseNothing) {
