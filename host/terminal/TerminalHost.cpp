@@ -55,8 +55,9 @@ void CheckTerminalType(const char* term) {
 
 class LiveTerminalHost final : public TerminalHost {
 public:
+    // The session asks for bracketed paste: the decoder takes the marks.
     LiveTerminalHost(ColourDepth depth, std::chrono::milliseconds escapeWindow)
-        : session_(ColourRestoreFor(depth)), decoder_(escapeWindow), renderer_(depth) {
+        : session_(ColourRestoreFor(depth)), decoder_(escapeWindow, {.bracketedPaste = true}), renderer_(depth) {
         const TerminalSession::Size size = session_.QuerySize();
         renderer_.SetTerminalSize(size.columns, size.rows);
     }

@@ -22,11 +22,20 @@ namespace {
 // ---- What is taken and how it is given back, side by side ----
 
 // The alternate screen, no autowrap (a write to the last cell must not
-// scroll), a clean pen, the cursor hidden until a frame places it.
-constexpr std::string_view kEnterModes = "\x1b[?1049h\x1b[?7l\x1b[0m\x1b[?25l\x1b[2J";
+// scroll), a clean pen, the cursor hidden until a frame places it. For input:
+// pastes marked as such (bracketed paste), and xterm's Alt sent as ESC and the
+// key (meta-sends-escape) rather than as the key's character with bit 7 set,
+// which in UTF-8 reads as a character of its own; its setting saved first
+// (XTSAVE), for it is the user's.
+constexpr std::string_view kEnterModes =
+    "\x1b[?1049h\x1b[?7l\x1b[0m\x1b[?25l\x1b[2J\x1b[?2004h\x1b[?1036s\x1b[?1036h";
 // Any synchronized update ended, the pen reset, the terminal's own cursor
-// shape and visibility, autowrap, the main screen.
-constexpr std::string_view kLeaveModes = "\x1b[?2026l\x1b[0m\x1b[0 q\x1b[?7h\x1b[?25h\x1b[?1049l";
+// shape and visibility, autowrap, pastes unmarked, meta-sends-escape as it
+// was (XTRESTORE), the main screen. A terminal that knows meta-sends-escape
+// but not XTRESTORE keeps it on, as most terminals send Alt anyway; switching
+// it off (CSI ? 1036 l) would undo the setting of a user who keeps it on.
+constexpr std::string_view kLeaveModes =
+    "\x1b[?2026l\x1b[0m\x1b[0 q\x1b[?7h\x1b[?25h\x1b[?2004l\x1b[?1036r\x1b[?1049l";
 
 termios RawModeOf(termios mode) {
     mode.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);

@@ -9,7 +9,9 @@ namespace terminal {
 
 // The controlling terminal, taken over for the run: raw mode, the alternate
 // screen, and the signals that concern it. Every way out gives it back as it
-// was found, a fatal signal included.
+// was found, a fatal signal included. It asks the terminal to mark pastes
+// (bracketed paste) and to send Alt as an ESC prefix (xterm's
+// meta-sends-escape), and gives both back too.
 class TerminalSession {
 public:
     struct Size {

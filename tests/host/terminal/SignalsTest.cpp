@@ -28,6 +28,7 @@ constexpr std::string_view kAlternateScreen = "\x1b[?1049h";
 struct TerminalState {
     bool alternateScreen = false;
     bool cursorVisible = true;
+    bool bracketedPaste = false;  // a paste would come marked
 };
 
 int OnTermProp(VTermProp prop, VTermValue* value, void* user) {
@@ -48,7 +49,20 @@ TerminalState StateAfter(const std::string& bytes) {
     vterm_screen_enable_altscreen(screen, 1);
     vterm_screen_reset(screen, 1);
     vterm_input_write(vterm.get(), bytes.data(), bytes.size());
+    vterm_keyboard_start_paste(vterm.get());
+    state.bracketedPaste = vterm_output_get_buffer_current(vterm.get()) > 0;
     return state;
+}
+
+// libvterm knows nothing of xterm's meta-sends-escape: what the bytes did to
+// it, in order, by the final byte of each CSI ? 1036: s saved, h set, l reset,
+// r restored.
+std::string MetaSendsEscapeChanges(const std::string& bytes) {
+    constexpr std::string_view kMode = "\x1b[?1036";
+    std::string changes;
+    for (std::size_t at = bytes.find(kMode); at != std::string::npos; at = bytes.find(kMode, at + 1))
+        if (at + kMode.size() < bytes.size()) changes += bytes[at + kMode.size()];
+    return changes;
 }
 
 std::vector<std::string> Entries(const fs::path& directory) {
@@ -62,6 +76,8 @@ void ExpectTerminalGivenBack(const PseudoTerminal& terminal) {
     const TerminalState state = StateAfter(terminal.Output());
     EXPECT_FALSE(state.alternateScreen) << "back on the main screen";
     EXPECT_TRUE(state.cursorVisible) << "the cursor shown";
+    EXPECT_FALSE(state.bracketedPaste) << "pastes unmarked again";
+    EXPECT_TRUE(MetaSendsEscapeChanges(terminal.Output()).ends_with('r')) << "meta-sends-escape as it was";
 }
 
 struct SignalCase {
@@ -182,6 +198,31 @@ TEST(Signals, AFileBeingWrittenIsRemoved) {
         ExpectTerminalGivenBack(*terminals[i]);
         EXPECT_TRUE(Entries(scratch.Path() / std::to_string(signals[i])).empty());
     }
+}
+
+// While the session holds the terminal, pastes come marked and xterm sends Alt
+// as ESC and the key. Each taking saves the user's meta-sends-escape before
+// setting it, and each giving back restores it: a stop (not carried out here,
+// in an orphaned process group) and the end.
+TEST(Signals, InputModesWhileTheTerminalIsHeldAndGivenBackAfter) {
+    PseudoTerminal terminal([] {
+        terminal::TerminalSession session;
+        session.Write("taken.");
+        ::raise(SIGTSTP);
+        if (session.TakeEvents().resumed) session.Reenter();
+        session.Write("again.");
+    });
+    ASSERT_TRUE(PumpUntil({&terminal}, [](PseudoTerminal& t) { return t.Ended(); }));
+    const std::string& output = terminal.Output();
+    for (std::string_view mark : {"taken.", "again."}) {
+        SCOPED_TRACE(mark);
+        const std::size_t at = output.find(mark);
+        ASSERT_NE(at, std::string::npos) << output;
+        EXPECT_TRUE(StateAfter(output.substr(0, at)).bracketedPaste);
+        EXPECT_TRUE(MetaSendsEscapeChanges(output.substr(0, at)).ends_with("sh"));
+    }
+    EXPECT_EQ(MetaSendsEscapeChanges(output), "shrshr");
+    ExpectTerminalGivenBack(terminal);
 }
 
 // Two Ctrl-C before the host looks are two breaks, not one: the second is the

@@ -138,6 +138,21 @@ void TypeScript(const TmuxPane& pane, const std::vector<ScriptPart>& parts) {
     pane.Type(text);
 }
 
+// A key for each read-only screen, once it shows, up to the first form screen.
+void GoToTheFirstField(const TmuxPane& pane) {
+    pane.Type("1");
+    ASSERT_TRUE(pane.WaitForText(std::string(AboutTitle))) << pane.Screen();
+    ASSERT_TRUE(pane.WaitForText(Shown(ScreenLine(AboutParagraphs[0], 0)))) << pane.Screen();
+    for (std::size_t page = 0; page < RulesScreens.size(); ++page) {
+        pane.Type(std::to_string(page + 2));
+        ASSERT_TRUE(pane.WaitForText(Shown(ScreenLine(RulesScreens[page][0], 0))))
+            << "rules screen " << page + 1 << "\n" << pane.Screen();
+    }
+    pane.Type("6");
+    ASSERT_TRUE(pane.WaitFor([&] { return AtFirstField(pane); })) << pane.Screen();
+    ASSERT_TRUE(pane.WaitForText("Enter your BBS Name:")) << pane.Screen();
+}
+
 void ExpectTerminalRestored(const TmuxPane& pane) {
     EXPECT_EQ(pane.Show("#{alternate_on} #{cursor_flag}"), "0 1")
         << "back on the main screen with the cursor shown";
@@ -158,19 +173,8 @@ protected:
 TEST_F(TmuxEndToEnd, AWholeRunAsTypedAtTheTerminal) {
     TmuxPane pane(scratch_.Path(), PaneScript());
     ASSERT_TRUE(pane.WaitFor([&] { return ShowsAnything(pane); })) << "the logo fades in";
-
-    // A key for each read-only screen, once it shows.
-    pane.Type("1");
-    ASSERT_TRUE(pane.WaitForText(std::string(AboutTitle))) << pane.Screen();
-    ASSERT_TRUE(pane.WaitForText(Shown(ScreenLine(AboutParagraphs[0], 0)))) << pane.Screen();
-    for (std::size_t page = 0; page < RulesScreens.size(); ++page) {
-        pane.Type(std::to_string(page + 2));
-        ASSERT_TRUE(pane.WaitForText(Shown(ScreenLine(RulesScreens[page][0], 0))))
-            << "rules screen " << page + 1 << "\n" << pane.Screen();
-    }
-    pane.Type("6");
-    ASSERT_TRUE(pane.WaitFor([&] { return AtFirstField(pane); })) << pane.Screen();
-    ASSERT_TRUE(pane.WaitForText("Enter your BBS Name:")) << pane.Screen();
+    GoToTheFirstField(pane);
+    if (HasFatalFailure()) return;
 
     const std::vector<ScriptPart> answers = QuestionnaireKeys();
     TypeScript(pane, {answers.front()});
@@ -199,6 +203,34 @@ TEST_F(TmuxEndToEnd, CtrlCStopsTheProgramAndTheShellSeesWhy) {
     ASSERT_TRUE(pane.WaitForText("exit status 255")) << pane.Screen();
     EXPECT_NE(pane.Screen().find("^C\nexit status 255"), std::string::npos)
         << "the break line comes after the restore, in the shell\n" << pane.Screen();
+    ExpectTerminalRestored(pane);
+}
+
+// A paste of 4,000 characters and a line end into the board name, as tmux
+// pastes it, marked since the program asked for bracketed paste: the 50 that
+// fit are kept, the refusals of the rest take one beep, and the line end
+// after them is Enter, which moves on to the phone number at once (with a beep
+// for each refused key it would come after 13 minutes). Every key of it fits
+// in the keyboard buffer.
+TEST_F(TmuxEndToEnd, APasteIntoAFullFieldCostsOneBeep) {
+    TmuxPane pane(scratch_.Path(), PaneScript());
+    ASSERT_TRUE(pane.WaitFor([&] { return ShowsAnything(pane); })) << "the logo fades in";
+    GoToTheFirstField(pane);
+    if (HasFatalFailure()) return;
+
+    std::string paste;
+    for (int i = 0; i < 4'000; ++i) paste += char('a' + i % 26);
+    const std::filesystem::path file = scratch_.Path() / "paste";
+    WriteWholeFile(file, paste + "\n");
+    pane.Tmux("load-buffer -b paste " + Quoted(file.string()));
+    pane.Tmux("paste-buffer -p -d -b paste");
+    ASSERT_TRUE(pane.WaitFor([&] { return pane.Show("#{cursor_x},#{cursor_y}") == "31,2"; }))
+        << "at the phone number\n" << pane.Screen();
+    EXPECT_NE(pane.Screen().find("Enter your BBS Name:  " + paste.substr(0, 50) + "\n"), std::string::npos)
+        << pane.Screen();
+
+    pane.Press("C-c");
+    ASSERT_TRUE(pane.WaitForText("exit status 255")) << pane.Screen();
     ExpectTerminalRestored(pane);
 }
 
