@@ -54,6 +54,8 @@ void PrintHelp() {
         "                              also set tmux's own escape-time low\n"
         "  TMPDIR                      where a report that cannot be written is saved\n"
         "                              instead (else /tmp)\n"
+        "  LC_ALL, LC_CTYPE, LANG      when none names UTF-8, a lone byte 0xBD or 0xAD\n"
+        "                              is xterm's Alt = or Alt - (its 8-bit Meta)\n"
         "\n"
         "Exit status: 0 after a normal run, 255 after Ctrl-C, 1 without a terminal to\n"
         "run in or with a bad setting, 2 for a bad option or when no window can be\n"

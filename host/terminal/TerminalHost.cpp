@@ -12,6 +12,7 @@
 #include "host/terminal/ConsolePalette.h"
 #include "host/terminal/FrameRenderer.h"
 #include "host/terminal/KeyDecoder.h"
+#include "host/terminal/Locale.h"
 #include "host/terminal/TerminalSession.h"
 #include "pc/Pacer.h"
 
@@ -56,8 +57,10 @@ void CheckTerminalType(const char* term) {
 class LiveTerminalHost final : public TerminalHost {
 public:
     // The session asks for bracketed paste: the decoder takes the marks.
-    LiveTerminalHost(ColourDepth depth, std::chrono::milliseconds escapeWindow)
-        : session_(ColourRestoreFor(depth)), decoder_(escapeWindow, {.bracketedPaste = true}), renderer_(depth) {
+    LiveTerminalHost(ColourDepth depth, std::chrono::milliseconds escapeWindow, bool utf8Input)
+        : session_(ColourRestoreFor(depth)),
+          decoder_(escapeWindow, {.bracketedPaste = true, .utf8 = utf8Input}),
+          renderer_(depth) {
         const TerminalSession::Size size = session_.QuerySize();
         renderer_.SetTerminalSize(size.columns, size.rows);
     }
@@ -183,7 +186,8 @@ std::unique_ptr<TerminalHost> TerminalHost::Open() {
     CheckTerminalType(std::getenv("TERM"));
     const ColourDepth depth =
         ChooseColourDepth(std::getenv("SMIAPP_COLOR"), std::getenv("COLORTERM"), std::getenv("TERM"));
-    return std::make_unique<LiveTerminalHost>(depth, EscapeWindowFromEnvironment());
+    const bool utf8Input = LocaleIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+    return std::make_unique<LiveTerminalHost>(depth, EscapeWindowFromEnvironment(), utf8Input);
 }
 
 }  // namespace terminal
