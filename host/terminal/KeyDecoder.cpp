@@ -217,8 +217,8 @@ std::size_t KeyDecoder::DecodeOne(std::string_view in, bool resolveOpen) {
 void KeyDecoder::DecodeByte(unsigned char byte) { keys_.push_back(pc::KeyOfTypedByte(byte)); }
 
 // Pasted text: its line ends are Enter, and nothing in it is a sequence but
-// the end mark. Open only at the window's end, the input gone quiet, is the
-// end mark's start taken for the whole of it.
+// the end mark. When the input has gone quiet with only the start of the end
+// mark come, that start is taken for the whole mark.
 std::size_t KeyDecoder::DecodeInPaste(std::string_view in, bool resolveOpen) {
     const auto byte = static_cast<unsigned char>(in[0]);
     if (byte == 0x1B) {
