@@ -35,18 +35,6 @@ int DrawnCells(const pc::Frame& frame) {
 constexpr ColourDepth kDepths[] = {ColourDepth::TrueColour, ColourDepth::Palette256,
                                    ColourDepth::LinuxConsole};
 
-const char* NameOf(ColourDepth depth) {
-    switch (depth) {
-    case ColourDepth::TrueColour:
-        return "24-bit";
-    case ColourDepth::Palette256:
-        return "256";
-    case ColourDepth::LinuxConsole:
-        return "linux";
-    }
-    return "?";
-}
-
 // The frames one scene of the program shows, from a fresh machine; `keyAtMs`
 // is when a key arrives, for scenes that wait for one.
 std::vector<pc::Frame> FramesOf(void (*scene)(), double keyAtMs) {
@@ -82,7 +70,7 @@ void Scene(const char* name, const std::vector<pc::Frame>& frames) {
             most = std::max(most, bytes);
         }
         const std::size_t count = std::max<std::size_t>(frames.size() - 1, 1);
-        std::printf("%-24s %-7s %4zu frames  avg %5zu  max %5zu B/frame\n", name, NameOf(depth),
+        std::printf("%-24s %-7s %4zu frames  avg %5zu  max %5zu B/frame\n", name, terminal::ColourDepthName(depth).data(),
                     frames.size() - 1, total / count, most);
     }
 }
@@ -168,7 +156,7 @@ int main() {
         for (int i = 0; i < kFrames; ++i) sink += timed.Render(i % 2 ? a : b).size();
         const double us =
             std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-        std::printf("\nrender time per fade frame, %s: %.1f us (%zu B per frame)", NameOf(depth),
+        std::printf("\nrender time per fade frame, %s: %.1f us (%zu B per frame)", terminal::ColourDepthName(depth).data(),
                     us / kFrames, sink / kFrames);
     }
     std::printf("\n");

@@ -62,12 +62,20 @@ int ColourDistance(pc::Rgb a, pc::Rgb b) {
     return (((512 + mean) * dr * dr) >> 8) + 4 * dg * dg + (((767 - mean) * db * db) >> 8);
 }
 
+std::string_view ColourDepthName(ColourDepth depth) {
+    switch (depth) {
+        case ColourDepth::TrueColour: return "truecolor";
+        case ColourDepth::Palette256: return "256";
+        case ColourDepth::LinuxConsole: return "linux";
+    }
+    return "?";
+}
+
 ColourDepth ChooseColourDepth(const char* override, const char* colorTerm, const char* term) {
     if (override && *override) {
         const std::string_view value = override;
-        if (value == "truecolor") return ColourDepth::TrueColour;
-        if (value == "256") return ColourDepth::Palette256;
-        if (value == "linux") return ColourDepth::LinuxConsole;
+        for (ColourDepth depth : {ColourDepth::TrueColour, ColourDepth::Palette256, ColourDepth::LinuxConsole})
+            if (value == ColourDepthName(depth)) return depth;
         throw std::invalid_argument("SMIAPP_COLOR must be truecolor, 256 or linux, not \"" +
                                     std::string(value) + "\"");
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -18,6 +20,9 @@ enum class ColourDepth { TrueColour, Palette256, LinuxConsole };
 // std::invalid_argument for an override it does not know.
 ColourDepth ChooseColourDepth(const char* override, const char* colorTerm,
                               const char* term = nullptr);
+
+// The depth's name as SMIAPP_COLOR spells it.
+std::string_view ColourDepthName(ColourDepth depth);
 
 // A colour as the terminal is told it: 0xRRGGBB, or an index of the 256, or
 // of the Linux console's 16.

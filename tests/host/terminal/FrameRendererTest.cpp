@@ -132,18 +132,6 @@ private:
     bool palettes_ = true;
 };
 
-const char* NameOf(ColourDepth depth) {
-    switch (depth) {
-    case ColourDepth::TrueColour:
-        return "24-bit";
-    case ColourDepth::Palette256:
-        return "256";
-    case ColourDepth::LinuxConsole:
-        return "Linux console";
-    }
-    return "?";
-}
-
 // One side of a cell as the renderer is to draw it: the colour the frame
 // gives it, and what the terminal is told (the RGB, an index of the 256, or a
 // Linux console colour).
@@ -316,7 +304,7 @@ TEST(FrameRenderer, TerminalShowsEveryFrame) {
                 emulator.Feed(renderer.Render(frame));
                 SCOPED_TRACE(std::string(scenario.name) + ", frame " + std::to_string(i) + ", " +
                              std::to_string(layout.columns) + "x" + std::to_string(layout.rows) + " " +
-                             NameOf(layout.depth));
+                             terminal::ColourDepthName(layout.depth).data());
                 ASSERT_TRUE(Shows(emulator, frame, layout.depth, originColumn, originRow));
                 const VTermPos cursor = emulator.CursorPosition();
                 EXPECT_EQ(emulator.cursorVisible, frame.cursorVisible);
@@ -363,7 +351,7 @@ TEST(FrameRenderer, SendsNothingWhenNothingShowsDifferently) {
 TEST(FrameRenderer, EachFrameIsOneSynchronizedUpdate) {
     const pc::Frame menu = MenuScreen();
     for (ColourDepth depth : {ColourDepth::TrueColour, ColourDepth::LinuxConsole}) {
-        SCOPED_TRACE(NameOf(depth));
+        SCOPED_TRACE(terminal::ColourDepthName(depth).data());
         FrameRenderer renderer(depth);
         for (const pc::Frame& frame : {menu, Faded(menu, 1, 32), RasterBars(menu, 3)}) {
             const std::string bytes = renderer.Render(frame);
