@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pc {
+
+// The host's file system, as the PC's file service meets it. A file is
+// written whole under a name of the host's choosing and put in place under
+// its own name only once it is complete, so an earlier file of that name
+// stays as it was until then. Every call answers 0 or the host's error
+// number (errno's values), which the program reports as its runtime error.
+class Disk {
+public:
+    using Handle = int;
+
+    virtual ~Disk() = default;
+
+    // A new file that is to become `name`, a bare name in the host's encoding.
+    virtual int Create(const std::string& name, Handle& handle) = 0;
+    virtual int Write(Handle handle, std::string_view bytes) = 0;
+    // Complete: flushed and put in place under its name. The handle is done.
+    virtual int Commit(Handle handle) = 0;
+    // Never to be complete: what was written goes. The handle is done.
+    virtual void Abandon(Handle handle) noexcept = 0;
+
+    // Where the whole of `contents` went instead when `name` failed.
+    struct SavedCopy {
+        std::string path;       // the copy; empty if none could be saved
+        std::string directory;  // where it went, or was to go
+        int error = 0;          // why it could not be saved
+    };
+    virtual SavedCopy SaveCopy(const std::string& name, std::string_view contents) = 0;
+};
+
+}  // namespace pc
