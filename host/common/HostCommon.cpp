@@ -1,0 +1,1 @@
+// The shared host layer's sources go beside this file.
