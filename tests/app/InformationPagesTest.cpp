@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "app/InformationPages.h"
 #include "content/AboutPage.h"
 #include "content/RulesPages.h"
 #include "palette/Dac.h"
 #include "palette/Fades.h"
 #include "screen/Console.h"
-#include "screen/InformationPages.h"
 #include "tests/support/HeadlessRun.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "screen/InformationPages.h"
+#include "app/InformationPages.h"
 
 #include <cstdint>
 
