@@ -6,26 +6,34 @@
 
 namespace {
 
-// The key reads as the last refusal left them, if there was one.
-std::optional<KeyReadCounts> gAfterLastRefusal;
+struct Refusal {
+    KeyReadCounts after;  // the key reads as it left them
+    bool sounded;
+};
 
-// Keys have been read since the last refusal, and not one had to be waited
-// for: the first was waiting when it ended, and the buffer never ran dry.
-bool SameBurstAsLastRefusal() {
-    if (!gAfterLastRefusal) return false;
+std::optional<Refusal> gLastRefusal;
+
+// A refusal with no key read since the last is the same key's, and sounds as
+// that one did. Otherwise it is the last one's burst if keys have been read
+// since and not one had to be waited for: the first was waiting when it
+// ended, and the buffer never ran dry.
+bool Sounds() {
+    if (!gLastRefusal) return true;
     const KeyReadCounts now = CountKeyReads();
-    return now.read > gAfterLastRefusal->read && now.waitedFor == gAfterLastRefusal->waitedFor;
+    if (now.read == gLastRefusal->after.read) return gLastRefusal->sounded;
+    return now.waitedFor != gLastRefusal->after.waitedFor;
 }
 
 }  // namespace
 
 void Beep() {
-    if (!SameBurstAsLastRefusal()) {
+    const bool sounds = Sounds();
+    if (sounds) {
         StartTone(300);
         DelayMs(200);
         StopTone();
     }
-    gAfterLastRefusal = CountKeyReads();
+    gLastRefusal = Refusal{CountKeyReads(), sounds};
 }
 
-void ResetBeep() { gAfterLastRefusal.reset(); }
+void ResetBeep() { gLastRefusal.reset(); }

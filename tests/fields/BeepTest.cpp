@@ -36,6 +36,8 @@ TEST(Beep, KeysTypedDuringARefusalAreTakenAfterIt) {
 // one beep. A key typed after the program has caught up beeps again.
 TEST(Beep, ABurstOfRefusedKeysBeepsOnce) {
     using pc::key::Backspace;
+    using pc::key::Left;
+    using pc::key::Right;
     const struct {
         const char* name;
         std::vector<ScriptPart> keys;
@@ -51,6 +53,11 @@ TEST(Beep, ABurstOfRefusedKeysBeepsOnce) {
         // refused key is a new burst, however the refusals before it ended.
         {"after the burst was taken, a later key beeps", {Keys("x"), Backspace, Keys("d"), At(500, Keys("e"))},
          "abd", 2},
+        // Right onto the cell after a full answer is refused twice: both
+        // beeps sound for a key of its own, neither within a burst.
+        {"Right on a full answer within a burst", {Keys("x"), Backspace, Left, Keys("c"), Right}, "acb", 1},
+        {"Right on a full answer after a burst", Spaced(500, {Keys("x"), Backspace, Left, Keys("c"), Right}),
+         "acb", 3},
     };
     ForEachCase(cases, [](const auto& c) {
         HeadlessRun run(c.keys);
