@@ -16,7 +16,6 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vterm.h>
 
 #include <algorithm>
 #include <cmath>
@@ -41,6 +40,7 @@
 #include "content/CreditsText.h"
 #include "pc/Cp437.h"
 #include "pc/VirtualTime.h"
+#include "tests/support/TerminalEmulator.h"
 
 namespace {
 
@@ -62,70 +62,16 @@ std::u32string Glyphs(std::string_view text) {
 
 // ---- The terminal the program draws on ----
 
-class Screen {
+// 80x25, read through libvterm; text to look for is in code page 437.
+class Screen : public TerminalEmulator {
 public:
-    Screen() : vterm_(vterm_new(25, 80)) {
-        vterm_set_utf8(vterm_, 1);
-        screen_ = vterm_obtain_screen(vterm_);
-        callbacks_.settermprop = &Screen::OnTermProp;
-        vterm_screen_set_callbacks(screen_, &callbacks_, this);
-        vterm_screen_reset(screen_, 1);
-    }
-    ~Screen() { vterm_free(vterm_); }
-    Screen(const Screen&) = delete;
-    Screen& operator=(const Screen&) = delete;
+    Screen() : TerminalEmulator(80, 25) {}
 
-    void Feed(const char* bytes, std::size_t count) { vterm_input_write(vterm_, bytes, count); }
-
-    char32_t Glyph(int row, int column) const {
-        VTermScreenCell cell;
-        vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
-        return cell.chars[0] == 0 ? U' ' : char32_t(cell.chars[0]);
-    }
-    std::u32string Row(int row) const {
-        std::u32string text;
-        for (int column = 0; column < 80; ++column) text += Glyph(row, column);
-        return text;
-    }
-    bool Shows(std::string_view text) const {
-        const std::u32string glyphs = Glyphs(text);
-        for (int row = 0; row < 25; ++row)
-            if (Row(row).find(glyphs) != std::u32string::npos) return true;
-        return false;
-    }
-    bool ShowsAnything() const {
-        for (int row = 0; row < 25; ++row)
-            if (Row(row).find_first_not_of(U' ') != std::u32string::npos) return true;
-        return false;
-    }
-    VTermPos Cursor() const {
-        VTermPos position;
-        vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &position);
-        return position;
-    }
+    bool Shows(std::string_view text) const { return TerminalEmulator::Shows(Glyphs(text)); }
     bool CursorAt(int row, int column) const {
         const VTermPos at = Cursor();
-        return cursorVisible_ && at.row == row && at.col == column;
+        return cursorVisible && at.row == row && at.col == column;
     }
-    std::string Dump() const {
-        std::string dump;
-        for (int row = 0; row < 25; ++row) {
-            for (char32_t c : Row(row)) dump += c < 0x80 ? char(c) : '?';
-            dump += '\n';
-        }
-        return dump;
-    }
-
-private:
-    static int OnTermProp(VTermProp prop, VTermValue* value, void* user) {
-        if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<Screen*>(user)->cursorVisible_ = value->boolean;
-        return 1;
-    }
-
-    VTerm* vterm_;
-    VTermScreen* screen_;
-    VTermScreenCallbacks callbacks_{};
-    bool cursorVisible_ = true;
 };
 
 // ---- What the kernel says about the process ----

@@ -16,6 +16,7 @@
 #include "host/terminal/FrameRenderer.h"
 #include "pc/Cp437.h"
 #include "pc/CursorShape.h"
+#include "tests/support/TerminalEmulator.h"
 
 namespace {
 
@@ -23,59 +24,7 @@ using terminal::ColourDepth;
 using terminal::FrameRenderer;
 constexpr int kColumns = pc::kScreenColumns, kRows = pc::kScreenRows;
 
-class Emulator {
-public:
-    Emulator(int columns, int rows) : vterm_(vterm_new(rows, columns)) {
-        vterm_set_utf8(vterm_, 1);
-        screen_ = vterm_obtain_screen(vterm_);
-        callbacks_.settermprop = &Emulator::OnTermProp;
-        vterm_screen_set_callbacks(screen_, &callbacks_, this);
-        vterm_screen_reset(screen_, 1);
-    }
-    ~Emulator() { vterm_free(vterm_); }
-    Emulator(const Emulator&) = delete;
-    Emulator& operator=(const Emulator&) = delete;
-
-    void Feed(const std::string& bytes) { vterm_input_write(vterm_, bytes.data(), bytes.size()); }
-    void Resize(int columns, int rows) { vterm_set_size(vterm_, rows, columns); }
-
-    VTermScreenCell Cell(int row, int column) const {
-        VTermScreenCell cell;
-        vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
-        return cell;
-    }
-    char32_t Glyph(int row, int column) const {
-        const std::uint32_t c = Cell(row, column).chars[0];
-        return c == 0 ? U' ' : char32_t(c);
-    }
-    VTermPos Cursor() const {
-        VTermPos position;
-        vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &position);
-        return position;
-    }
-    VTermColor ToRgb(VTermColor colour) const {
-        vterm_screen_convert_color_to_rgb(screen_, &colour);
-        return colour;
-    }
-
-    bool cursorVisible = true, cursorBlink = false;
-    int cursorShape = 0;
-
-private:
-    static int OnTermProp(VTermProp prop, VTermValue* value, void* user) {
-        auto* self = static_cast<Emulator*>(user);
-        if (prop == VTERM_PROP_CURSORVISIBLE) self->cursorVisible = value->boolean;
-        if (prop == VTERM_PROP_CURSORBLINK) self->cursorBlink = value->boolean;
-        if (prop == VTERM_PROP_CURSORSHAPE) self->cursorShape = value->number;
-        return 1;
-    }
-
-    VTerm* vterm_;
-    VTermScreen* screen_;
-    VTermScreenCallbacks callbacks_{};
-};
-
-bool SameColour(const Emulator& emulator, VTermColor actual, pc::Rgb expected, ColourDepth depth) {
+bool SameColour(const TerminalEmulator& emulator, VTermColor actual, pc::Rgb expected, ColourDepth depth) {
     if (depth == ColourDepth::Palette256)
         return VTERM_COLOR_IS_INDEXED(&actual) && actual.indexed.idx == terminal::EncodeColour(expected, depth);
     if (!VTERM_COLOR_IS_RGB(&actual)) return false;
@@ -90,7 +39,7 @@ std::string Where(int row, int column) {
 // What a VGA shows, read off the emulator. The glyph must be the character's
 // unless the cell shows no ink (drawn in its own background); the ink colour
 // counts unless the cell is blank; the paper unless it is a full block.
-void CheckShows(const Emulator& emulator, const pc::Frame& frame, ColourDepth depth, int originColumn,
+void CheckShows(const TerminalEmulator& emulator, const pc::Frame& frame, ColourDepth depth, int originColumn,
                 int originRow) {
     const bool blinkHidden = (frame.number / FrameRenderer::kBlinkFrames) % 2 == 1;
     for (int row = 0; row < kRows; ++row)
@@ -125,7 +74,7 @@ void CheckShows(const Emulator& emulator, const pc::Frame& frame, ColourDepth de
         fuzz::Fail("cursor shape");
 }
 
-void CheckAsksForMore(const Emulator& emulator, int columns, int rows) {
+void CheckAsksForMore(const TerminalEmulator& emulator, int columns, int rows) {
     const std::string message = "Please make the terminal at least 80x25 (it is " + std::to_string(columns) +
                                 "x" + std::to_string(rows) + ").";
     for (int column = 0; column < columns && column < int(message.size()); ++column)
@@ -138,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Input in(data, size);
     const ColourDepth depth = in.Byte() & 1 ? ColourDepth::Palette256 : ColourDepth::TrueColour;
     int columns = kColumns, rows = kRows;
-    Emulator emulator(columns, rows);
+    TerminalEmulator emulator(columns, rows);
     FrameRenderer renderer(depth);
     renderer.SetTerminalSize(columns, rows);
 

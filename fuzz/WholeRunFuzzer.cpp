@@ -14,14 +14,10 @@
 // that poll, or leaves keys typed ahead untaken for minutes. The runs take
 // place in a scratch directory of their own.
 
-#include <unistd.h>
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,10 +31,9 @@
 #include "pc/ProgramHalt.h"
 #include "screen/Console.h"
 #include "screen/ShortText.h"
+#include "tests/support/ScratchDirectory.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr pc::Ticks kProbeEvery = pc::Milliseconds(1'000);
 constexpr pc::Ticks kProbeUntakenLimit = pc::Milliseconds(20'000);  // far longer than any fade
@@ -228,45 +223,11 @@ void CheckReport(const std::string& report) {
     if (at != report.size()) fuzz::Fail("the report runs on past its 48 lines");
 }
 
-std::string ReadWhole(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-// A fresh directory to run in, made the current one for one run and then
-// removed with whatever the run left there. A run that fails leaves it behind.
-class ScratchDirectory {
-public:
-    ScratchDirectory() : previous_(fs::current_path()) {
-        std::string pattern = (fs::temp_directory_path() / "smiapp-fuzz-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) fuzz::Fail("no scratch directory");
-        path_ = pattern;
-        fs::current_path(path_);
-    }
-    ~ScratchDirectory() {
-        std::error_code ignored;
-        fs::current_path(previous_, ignored);
-        fs::remove_all(path_, ignored);
-    }
-    ScratchDirectory(const ScratchDirectory&) = delete;
-    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-    // What the run left there, file by file.
-    std::vector<std::string> Files() const {
-        std::vector<std::string> files;
-        for (const fs::directory_entry& entry : fs::directory_iterator(path_)) files.push_back(ReadWhole(entry.path()));
-        return files;
-    }
-
-private:
-    fs::path previous_;
-    fs::path path_;
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const ScratchDirectory scratch;
+    // A run that fails leaves its directory behind.
+    const ScratchDirectory scratch("smiapp-fuzz");
     fuzz::Input in(data, size);
     ProbingHost host(Script(in));
     host.KeepFrames(false);
@@ -289,9 +250,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::Fail("the run halted with status " + std::to_string(halt.ExitStatus()) + ": " + halt.Report());
     }
     // Whatever is there is a whole report: never half of one, nor anything else.
-    const std::vector<std::string> files = scratch.Files();
+    const std::map<std::string, std::string> files = DirectoryContents();
     if (files.size() > 1 || (ended && files.empty()))
         fuzz::Fail("the run left " + std::to_string(files.size()) + " files, not one report");
-    for (const std::string& report : files) CheckReport(report);
+    for (const auto& [name, report] : files) CheckReport(report);
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "pc/Cp437.h"
 #include "pc/Vga.h"
 #include "tests/support/CaseTable.h"
+#include "tests/support/TerminalEmulator.h"
 #include "tools/ScreenModels.h"
 
 using terminal::ColourDepth;
@@ -36,66 +37,30 @@ int HexValue(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
 // palette, so the emulator keeps one itself, set by ESC ] P n rrggbb and reset
 // by ESC ] R as the console does, and has libvterm draw its 16 colours in it;
 // a bold foreground is drawn bright there, as on the console.
-class Emulator {
+class Emulator : public TerminalEmulator {
 public:
-    Emulator(int columns, int rows) : vterm_(vterm_new(rows, columns)) {
-        vterm_set_utf8(vterm_, 1);
-        screen_ = vterm_obtain_screen(vterm_);
-        callbacks_.settermprop = &Emulator::OnTermProp;
-        vterm_screen_set_callbacks(screen_, &callbacks_, this);
-        vterm_screen_reset(screen_, 1);
-        vterm_state_set_bold_highbright(vterm_obtain_state(vterm_), 1);
+    Emulator(int columns, int rows) : TerminalEmulator(columns, rows) {
+        vterm_state_set_bold_highbright(State(), 1);
         ResetPalette();
     }
-    ~Emulator() { vterm_free(vterm_); }
-    Emulator(const Emulator&) = delete;
-    Emulator& operator=(const Emulator&) = delete;
 
     void Feed(const std::string& bytes) {
         if (palettes_) SetConsolePalette(bytes);
-        vterm_input_write(vterm_, bytes.data(), bytes.size());
+        TerminalEmulator::Feed(bytes);
     }
     // As a terminal that takes TERM=linux but has no such palette.
     void IgnorePaletteSequences() { palettes_ = false; }
     pc::Rgb PaletteEntry(int entry) const {
         VTermColor colour;
-        vterm_state_get_palette_color(vterm_obtain_state(vterm_), entry, &colour);
+        vterm_state_get_palette_color(State(), entry, &colour);
         return {colour.rgb.red, colour.rgb.green, colour.rgb.blue};
     }
-    void Resize(int columns, int rows) { vterm_set_size(vterm_, rows, columns); }
-
-    VTermScreenCell Cell(int row, int column) const {
-        VTermScreenCell cell;
-        vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
-        return cell;
-    }
-    char32_t Glyph(int row, int column) const {
-        const std::uint32_t c = Cell(row, column).chars[0];
-        return c == 0 ? U' ' : char32_t(c);
-    }
-    VTermPos CursorPosition() const {
-        VTermPos position;
-        vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &position);
-        return position;
-    }
-    std::string RowText(int row, int columns) const {
-        std::string text;
-        for (int column = 0; column < columns; ++column) text += char(Glyph(row, column) & 0x7F);
-        return text;
-    }
-    VTermColor ToRgb(VTermColor colour) const {
-        vterm_screen_convert_color_to_rgb(screen_, &colour);
-        return colour;
-    }
-
-    bool cursorVisible = true, cursorBlink = false;
-    int cursorShape = 0;
 
 private:
     void SetPaletteEntry(int entry, pc::Rgb rgb) {
         VTermColor colour;
         vterm_color_rgb(&colour, rgb.red, rgb.green, rgb.blue);
-        vterm_state_set_palette_color(vterm_obtain_state(vterm_), entry, &colour);
+        vterm_state_set_palette_color(State(), entry, &colour);
     }
     void ResetPalette() {
         const pc::DacTable dac = pc::DefaultTextModeDac();
@@ -118,17 +83,6 @@ private:
         }
     }
 
-    static int OnTermProp(VTermProp prop, VTermValue* value, void* user) {
-        auto* self = static_cast<Emulator*>(user);
-        if (prop == VTERM_PROP_CURSORVISIBLE) self->cursorVisible = value->boolean;
-        if (prop == VTERM_PROP_CURSORBLINK) self->cursorBlink = value->boolean;
-        if (prop == VTERM_PROP_CURSORSHAPE) self->cursorShape = value->number;
-        return 1;
-    }
-
-    VTerm* vterm_;
-    VTermScreen* screen_;
-    VTermScreenCallbacks callbacks_{};
     bool palettes_ = true;
 };
 
@@ -306,7 +260,7 @@ TEST(FrameRenderer, TerminalShowsEveryFrame) {
                              std::to_string(layout.columns) + "x" + std::to_string(layout.rows) + " " +
                              terminal::ColourDepthName(layout.depth).data());
                 ASSERT_TRUE(Shows(emulator, frame, layout.depth, originColumn, originRow));
-                const VTermPos cursor = emulator.CursorPosition();
+                const VTermPos cursor = emulator.Cursor();
                 EXPECT_EQ(emulator.cursorVisible, frame.cursorVisible);
                 if (frame.cursorVisible) {
                     EXPECT_EQ(cursor.row, originRow + frame.cursorRow);

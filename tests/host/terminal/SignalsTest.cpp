@@ -17,6 +17,7 @@
 #include "tests/support/CaseTable.h"
 #include "tests/support/PseudoTerminal.h"
 #include "tests/support/ScratchDirectory.h"
+#include "tests/support/TerminalEmulator.h"
 
 namespace {
 
@@ -31,27 +32,13 @@ struct TerminalState {
     bool bracketedPaste = false;  // a paste would come marked
 };
 
-int OnTermProp(VTermProp prop, VTermValue* value, void* user) {
-    auto* state = static_cast<TerminalState*>(user);
-    if (prop == VTERM_PROP_ALTSCREEN) state->alternateScreen = value->boolean;
-    if (prop == VTERM_PROP_CURSORVISIBLE) state->cursorVisible = value->boolean;
-    return 1;
-}
-
 TerminalState StateAfter(const std::string& bytes) {
-    TerminalState state;
-    std::unique_ptr<VTerm, void (*)(VTerm*)> vterm(vterm_new(25, 80), vterm_free);
-    vterm_set_utf8(vterm.get(), 1);
-    VTermScreen* screen = vterm_obtain_screen(vterm.get());
-    VTermScreenCallbacks callbacks{};
-    callbacks.settermprop = OnTermProp;
-    vterm_screen_set_callbacks(screen, &callbacks, &state);
-    vterm_screen_enable_altscreen(screen, 1);
-    vterm_screen_reset(screen, 1);
-    vterm_input_write(vterm.get(), bytes.data(), bytes.size());
-    vterm_keyboard_start_paste(vterm.get());
-    state.bracketedPaste = vterm_output_get_buffer_current(vterm.get()) > 0;
-    return state;
+    TerminalEmulator terminal(80, 25);
+    terminal.KeepAlternateScreen();
+    terminal.Feed(bytes);
+    vterm_keyboard_start_paste(terminal.Terminal());
+    const bool pasteMarked = vterm_output_get_buffer_current(terminal.Terminal()) > 0;
+    return {terminal.alternateScreen, terminal.cursorVisible, pasteMarked};
 }
 
 // libvterm knows nothing of xterm's meta-sends-escape: what the bytes did to
