@@ -191,3 +191,47 @@ std::string ApplicationFileNotice() {
     return "wrote " + HostApplicationFileName() + " (" + std::to_string(kReport.size()) +
            " lines, code page 437, CR LF)";
 }
+
+namespace {
+
+// A label as the reader of a message can make it out: the rule by what it
+// is, the others without their padding.
+std::string DescribeLabel(std::string_view label) {
+    if (label == std::string_view(kRule.data(), kRule.size())) return "the rule of 80 \"─\"";
+    const std::size_t end = label.find_last_not_of(' ');
+    return "\"" + ApplicationReportInUtf8(label.substr(0, end + 1)) + "\"";
+}
+
+}  // namespace
+
+std::string WhyNotAnApplicationReport(std::string_view file) {
+    std::size_t at = 0;
+    for (std::size_t index = 0; index < kReport.size(); ++index) {
+        const std::string number = std::to_string(index + 1);
+        if (at == file.size()) return index == 0 ? "it is empty" : "it ends after line " + std::to_string(index) +
+                                                                        ", and a report has " +
+                                                                        std::to_string(kReport.size());
+        const std::size_t end = file.find('\n', at);
+        if (end == std::string_view::npos) return "line " + number + " does not end in CR LF";
+        if (end == at || file[end - 1] != '\r') return "line " + number + " ends in LF alone, not CR LF";
+        const std::string_view line = file.substr(at, end - 1 - at);
+        if (line.find('\r') != std::string_view::npos) return "line " + number + " holds a CR of its own";
+        const ReportLine& expected = kReport[index];
+        const bool labelOnly = std::holds_alternative<std::monostate>(expected.answer);
+        if (labelOnly ? line != expected.label : !line.starts_with(expected.label))
+            return "line " + number + (labelOnly ? " should be " : " should begin ") + DescribeLabel(expected.label);
+        at = end + 1;
+    }
+    if (at != file.size()) return "it goes on after line " + std::to_string(kReport.size());
+    return "";
+}
+
+std::string ApplicationReportInUtf8(std::string_view report) {
+    std::string text;
+    text.reserve(report.size() * 2);
+    for (std::size_t i = 0; i < report.size(); ++i) {
+        if (report[i] == '\r' && i + 1 < report.size() && report[i + 1] == '\n') continue;
+        text += report[i] == '\n' ? std::string_view("\n") : pc::Cp437Utf8(std::uint8_t(report[i]));
+    }
+    return text;
+}

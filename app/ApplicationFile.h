@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "screen/ShortText.h"
 
@@ -27,3 +28,12 @@ void WriteApplicationFile();
 // What the user is told once the report is written:
 // "wrote My_BBS.APP (48 lines, code page 437, CR LF)".
 std::string ApplicationFileNotice();
+
+// Why `file` is not a report as WriteApplicationFile writes one ("line 3
+// should begin \"SysOp Handle:\""), or empty when it is: 48 lines, each
+// ending in CR LF, each beginning with its label.
+std::string WhyNotAnApplicationReport(std::string_view file);
+
+// A report as a Unix terminal shows it: each code page 437 character in
+// UTF-8, each CR LF a LF.
+std::string ApplicationReportInUtf8(std::string_view report);

@@ -8,9 +8,11 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "app/ApplicationFile.h"
+#include "app/CommandAnswers.h"
+#include "app/CommandLine.h"
+#include "app/CpuLimit.h"
 #include "app/ProgramSequence.h"
 #include "host/terminal/TerminalHost.h"
 #include "pc/Machine.h"
@@ -20,68 +22,6 @@
 #endif
 
 namespace {
-
-constexpr const char* kUsage = "usage: smiapp [-h | --help | --version | --window]\n";
-
-void PrintHelp() {
-    std::printf(
-        "smiapp - the ShadeMesh International (SMi) application generator\n"
-        "\n"
-        "usage: smiapp [-h | --help | --version | --window]\n"
-        "\n"
-        "Run it in a terminal of at least 80x25. It shows the network's logo and rules,\n"
-        "asks its questions on three form screens and writes the application report,\n"
-        "named after the board (for example My_BBS.APP), in the current directory.\n"
-        "The terminal is assumed to be UTF-8, whatever the locale says.\n"
-        "\n"
-        "Ctrl-C stops it (exit status 255) when it next reads a key or writes, so a\n"
-        "fade under way ends first; a second Ctrl-C stops it at once.\n"
-        "Ctrl-Z suspends it, as in any terminal program; fg brings it back.\n"
-        "\n"
-        "  --window   run it in a window of its own instead, drawn as a VGA draws it,\n"
-        "             with the PC speaker's beeps; Alt+Enter toggles full screen,\n"
-        "             Ctrl-C, Ctrl-Break or closing the window stop it\n"
-        "\n"
-        "Environment:\n"
-        "  TERM                        must name a terminal with colour and cursor\n"
-        "                              movement: neither unset nor \"dumb\"\n"
-        "  SMIAPP_COLOR=truecolor|256|linux\n"
-        "                              colour depth to draw with; by default the Linux\n"
-        "                              console's palette when TERM=linux, 24-bit colour\n"
-        "                              when COLORTERM says so, else 256 colours\n"
-        "  ESCDELAY=ms                 how long a lone Escape waits for the rest of a\n"
-        "                              key sequence (25 ms; 100 ms over SSH). Under tmux,\n"
-        "                              also set tmux's own escape-time low\n"
-        "  TMPDIR                      where a report that cannot be written is saved\n"
-        "                              instead (else /tmp)\n"
-        "  LC_ALL, LC_CTYPE, LANG      when none names UTF-8, a lone byte 0xBD or 0xAD\n"
-        "                              is xterm's Alt = or Alt - (its 8-bit Meta)\n"
-        "\n"
-        "Exit status: 0 after a normal run, 255 after Ctrl-C, 1 without a terminal to\n"
-        "run in or with a bad setting, 2 for a bad option or when no window can be\n"
-        "opened, otherwise the error number of a failed output (the report names it).\n"
-        "See smiapp(1).\n");
-}
-
-// The command line has something for it: answers it; returns the exit status.
-int HandleArguments(int argc, char** argv) {
-    const std::string_view first = argv[1];
-    const bool help = first == "-h" || first == "--help";
-    const bool version = first == "--version";
-    if (argc == 2 && help) {
-        PrintHelp();
-        return 0;
-    }
-    if (argc == 2 && version) {
-        std::printf("smiapp %s\n", SMIAPP_VERSION);
-        return 0;
-    }
-    const std::string_view wrong = help || version ? std::string_view(argv[2]) : first;
-    const char* what = wrong.starts_with("-") ? "unknown option" : "unexpected argument";
-    std::fprintf(stderr, "smiapp: %s '%.*s'\n", what, int(wrong.size()), wrong.data());
-    std::fputs(kUsage, stderr);
-    return 2;
-}
 
 // A line about how the run went is for a person: on a terminal, or kept in a
 // log file, but not for a pipe that a script reads.
@@ -125,8 +65,10 @@ std::optional<OpenedHost> OpenHost(bool inWindow, int& status) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool inWindow = argc == 2 && std::string_view(argv[1]) == "--window";
-    if (argc > 1 && !inWindow) return HandleArguments(argc, argv);
+    const CommandLine command = ReadCommandLine(argc, argv);
+    if (const std::optional<int> answered = AnswerCommandLine(command)) return *answered;
+    const bool inWindow = command.action == CommandAction::RunInWindow;
+    WarnBeforeTheCpuLimit();
 
     // A broken output and a file-size limit come back as errors (EPIPE, EFBIG)
     // that the program reports, rather than as signals that kill it mid-write.

@@ -2,12 +2,20 @@
 // its options, and the settings it refuses. Each case runs on a terminal of
 // its own, standard error caught in a file.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "app/CommandLine.h"
+#include "host/terminal/ColourDepth.h"
 #include "tests/support/CaseTable.h"
 #include "tests/support/PseudoTerminal.h"
 #include "tests/support/ScratchDirectory.h"
@@ -16,7 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kUsage = "usage: smiapp [-h | --help | --version | --window]\n";
+constexpr const char* kUsage = "usage: smiapp [-h | --help | --version | --window | --print-report FILE]\n";
 constexpr const char* kHelpStart = "smiapp - the ShadeMesh International (SMi) application generator\n";
 constexpr const char* kNeedsATerminal = ": needs a terminal with colour and cursor movement\n";
 
@@ -37,7 +45,23 @@ const std::vector<CommandCase>& Cases() {
         {"an unknown long option", "--colour", {}, 2, "", std::string("smiapp: unknown option '--colour'\n") + kUsage},
         {"an unknown short option", "-x", {}, 2, "", std::string("smiapp: unknown option '-x'\n") + kUsage},
         {"an argument", "My_BBS", {}, 2, "", std::string("smiapp: unexpected argument 'My_BBS'\n") + kUsage},
-        {"one too many", "--help extra", {}, 2, "", std::string("smiapp: unexpected argument 'extra'\n") + kUsage},
+        {"an argument beside an option", "--window extra", {}, 2, "",
+         std::string("smiapp: unexpected argument 'extra'\n") + kUsage},
+        {"help met first", "--help --version", {}, 0, "help", ""},
+        {"help after a mode", "--window --help", {}, 0, "help", ""},
+        {"help twice", "-h -h", {}, 0, "help", ""},
+        {"help before a wrong option", "--help --colour", {}, 0, "help", ""},
+        {"a wrong option before help", "--colour --help", {}, 2, "",
+         std::string("smiapp: unknown option '--colour'\n") + kUsage},
+        {"an abbreviation", "--vers", {}, 0, "smiapp " SMIAPP_VERSION "\n", ""},
+        {"an unknown letter in a cluster", "-xh", {}, 2, "", std::string("smiapp: unknown option '-x'\n") + kUsage},
+        {"a value for an option without one", "--version=3", {}, 2, "",
+         std::string("smiapp: option '--version' takes no value\n") + kUsage},
+        {"an option without its file", "--print-report", {}, 2, "",
+         std::string("smiapp: option '--print-report' needs a file name\n") + kUsage},
+        {"options ended", "--", {{"TERM", "dumb"}}, 1, "", std::string("smiapp: TERM is dumb") + kNeedsATerminal},
+        {"an option after their end", "-- --help", {}, 2, "",
+         std::string("smiapp: unexpected argument '--help'\n") + kUsage},
         {"TERM unset", "", {{"TERM", std::nullopt}}, 1, "", std::string("smiapp: TERM is not set") + kNeedsATerminal},
         {"TERM empty", "", {{"TERM", ""}}, 1, "", std::string("smiapp: TERM is not set") + kNeedsATerminal},
         {"TERM=dumb", "", {{"TERM", "dumb"}}, 1, "", std::string("smiapp: TERM is dumb") + kNeedsATerminal},
@@ -96,4 +120,205 @@ TEST(CommandLine, OptionsAndRefusedSettings) {
         EXPECT_EQ(terminal.Modes(), terminal.ModesBefore());
         EXPECT_EQ(ReadWholeFile(scratch.Path() / std::to_string(index)), c.errors);
     });
+}
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string output;
+};
+
+// Runs `command` with sh; gives its status and what it wrote where `2>&1`
+// and the command's own redirections send it.
+Outcome RunShell(const std::string& command) {
+    Outcome outcome;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        std::array<char, 4096> buffer;
+        while (std::size_t count = std::fread(buffer.data(), 1, buffer.size(), pipe))
+            outcome.output.append(buffer.data(), count);
+        const int status = ::pclose(pipe);
+        outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    return outcome;
+}
+
+const fs::path kFixtures = fs::path(SMIAPP_SOURCE_DIR) / "tests/app/fixtures";
+const std::string kProgram = "'" SMIAPP_BINARY "' ";
+
+}  // namespace
+
+// An answer that does not reach its reader is a failure, as GNU tools treat
+// it: a full disk, a closed standard output.
+TEST(CommandLine, AnAnswerThatCannotBeWrittenFails) {
+    const std::string report = (kFixtures / "typical-run.APP.expected").string();
+    struct Case {
+        const char* name;
+        std::string arguments;
+        std::string what;
+    };
+    const std::vector<Case> cases = {
+        {"--help", "--help", "the help"},
+        {"--version", "--version", "the version"},
+        {"--print-report", "--print-report '" + report + "'", "the report"},
+    };
+    ForEachCase(cases, [&](const Case& c) {
+        const Outcome full = RunShell(kProgram + c.arguments + " 2>&1 >/dev/full");
+        EXPECT_EQ(full.status, 1);
+        EXPECT_EQ(full.output, "smiapp: cannot write " + c.what + ": No space left on device\n");
+        const Outcome closed = RunShell(kProgram + c.arguments + " 2>&1 >&-");
+        EXPECT_EQ(closed.status, 1);
+        EXPECT_EQ(closed.output, "smiapp: cannot write " + c.what + ": Bad file descriptor\n");
+    });
+}
+
+// What the README tells a Linux user to read the report with, iconv, and the
+// program's own way give the same text; what is no report is refused in one
+// line, with nothing on standard output.
+TEST(CommandLine, PrintReportShowsASavedReportInUtf8) {
+    ScratchDirectory scratch;
+    for (const char* fixture : {"typical-run.APP.expected", "filled-form.APP.expected"}) {
+        SCOPED_TRACE(fixture);
+        const std::string file = "'" + (kFixtures / fixture).string() + "'";
+        const Outcome printed = RunShell(kProgram + "--print-report " + file + " 2>&1");
+        const Outcome iconv = RunShell("iconv -f CP437 -t UTF-8 " + file + " | tr -d '\\r'");
+        ASSERT_EQ(iconv.status, 0);
+        EXPECT_EQ(printed.status, 0);
+        EXPECT_EQ(printed.output, iconv.output);
+    }
+
+    std::string report = ReadWholeFile(kFixtures / "typical-run.APP.expected");
+    WriteWholeFile("unix.APP", [&] {
+        std::string text = report;
+        for (std::size_t at = 0; (at = text.find('\r', at)) != std::string::npos;) text.erase(at, 1);
+        return text;
+    }());
+    WriteWholeFile("empty.APP", "");
+    WriteWholeFile("huge.APP", report + std::string(70000, 'x'));
+    fs::create_directory("directory.APP");
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string refusal;
+    };
+    const std::vector<Case> cases = {
+        {"converted already", "unix.APP",
+         "unix.APP is not an application report: line 1 ends in LF alone, not CR LF"},
+        {"empty", "empty.APP", "empty.APP is not an application report: it is empty"},
+        {"too large to be one", "huge.APP", "huge.APP is not an application report: it is larger than any report"},
+        {"no file", "missing.APP", "cannot read missing.APP: No such file or directory"},
+        {"a directory", "directory.APP", "cannot read directory.APP: Is a directory"},
+        {"an endless device", "/dev/zero", "/dev/zero is not an application report: it is larger than any report"},
+    };
+    ForEachCase(cases, [&](const Case& c) {
+        const Outcome refused = RunShell(kProgram + "--print-report " + c.file + " 2>&1 >printed");
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_EQ(refused.output, "smiapp: " + c.refusal + "\n");
+        EXPECT_EQ(ReadWholeFile("printed"), "");
+    });
+}
+
+namespace {
+
+// A roff request's arguments as man prints them: ".BR \-h \", \" \-\-help"
+// reads "-h, --help".
+std::string RoffText(std::string_view line) {
+    if (line.starts_with(".")) line.remove_prefix(std::min(line.size(), line.find(' ') + 1));
+    std::string text;
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '"') {
+            quoted = !quoted;
+        } else if (line[i] == ' ' && !quoted) {
+            continue;  // between arguments, which the font requests join
+        } else if (line[i] == '\\' && i + 1 < line.size()) {
+            text += line[++i] == 'e' ? '\\' : line[i];
+        } else {
+            text += line[i];
+        }
+    }
+    return text;
+}
+
+// The tags of a section's .TP paragraphs, in order, and the text of each.
+struct ManualEntry {
+    std::string tag;
+    std::string text;
+};
+
+std::vector<ManualEntry> ManualSection(const std::string& page, const std::string& section) {
+    std::vector<ManualEntry> entries;
+    std::istringstream lines(page);
+    bool inside = false, tagNext = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with(".SH ")) inside = line == ".SH " + section;
+        if (!inside) continue;
+        if (line == ".TP") {
+            tagNext = true;
+        } else if (tagNext) {
+            entries.push_back({RoffText(line), ""});
+            tagNext = false;
+        } else if (!entries.empty()) {
+            entries.back().text += RoffText(line) + " ";
+        }
+    }
+    return entries;
+}
+
+std::string ManualPage() { return ReadWholeFile(fs::path(SMIAPP_SOURCE_DIR) / "doc/smiapp.1"); }
+
+}  // namespace
+
+// --help and the manual page list the same options and the same variables,
+// from the one table the program reads its options by.
+TEST(CommandLine, TheManualPageListsWhatTheHelpLists) {
+    const std::string page = ManualPage();
+    const std::string help = RunShell(kProgram + "--help").output;
+
+    std::vector<std::string> options, manualOptions;
+    for (const OptionFact& option : OptionFacts()) {
+        std::string tag = option.letter ? std::string("-") + option.letter + ", " : "";
+        tag += "--" + std::string(option.name) + (option.argument.empty() ? "" : " " + std::string(option.argument));
+        options.push_back(tag);
+        EXPECT_NE(help.find("\n  " + tag + " "), std::string::npos) << tag << " is not in --help:\n" << help;
+    }
+    for (const ManualEntry& entry : ManualSection(page, "OPTIONS")) manualOptions.push_back(entry.tag);
+    EXPECT_EQ(manualOptions, options);
+
+    std::vector<std::string> variables, manualVariables;
+    for (const EnvironmentFact& variable : EnvironmentFacts()) {
+        variables.emplace_back(variable.names);
+        EXPECT_NE(help.find("\n  " + std::string(variable.names) + std::string(variable.form)), std::string::npos)
+            << variable.names << " is not in --help:\n" << help;
+    }
+    for (const ManualEntry& entry : ManualSection(page, "ENVIRONMENT")) manualVariables.push_back(entry.tag);
+    EXPECT_EQ(manualVariables, variables);
+
+    EXPECT_NE(page.find(".TH SMIAPP 1 "), std::string::npos);
+    const std::string version = VersionText().substr(0, VersionText().size() - 1);
+    EXPECT_NE(page.find("\"" + version + "\" \"User Commands\""), std::string::npos)
+        << "the page's footer names another version than " << version;
+}
+
+// Every colour depth SMIAPP_COLOR takes is in --help and in the manual, and
+// the manual says which TERM picks the console's.
+TEST(CommandLine, TheColourDepthsAreTheOnesTheTerminalTakes) {
+    std::string names;
+    for (terminal::ColourDepth depth : {terminal::ColourDepth::TrueColour, terminal::ColourDepth::Palette256,
+                                        terminal::ColourDepth::LinuxConsole})
+        names += (names.empty() ? "" : "|") + std::string(terminal::ColourDepthName(depth));
+    const std::string help = RunShell(kProgram + "--help").output;
+    EXPECT_NE(help.find("  SMIAPP_COLOR=" + names + "\n"), std::string::npos) << help;
+
+    for (const ManualEntry& entry : ManualSection(ManualPage(), "ENVIRONMENT")) {
+        if (entry.tag != "SMIAPP_COLOR") continue;
+        for (terminal::ColourDepth depth : {terminal::ColourDepth::TrueColour, terminal::ColourDepth::Palette256,
+                                            terminal::ColourDepth::LinuxConsole})
+            EXPECT_NE(entry.text.find(" " + std::string(terminal::ColourDepthName(depth)) + " "), std::string::npos)
+                << terminal::ColourDepthName(depth) << " is not in: " << entry.text;
+        EXPECT_NE(entry.text.find("TERM=linux"), std::string::npos) << entry.text;
+        EXPECT_EQ(terminal::ChooseColourDepth(nullptr, nullptr, "linux"), terminal::ColourDepth::LinuxConsole);
+        return;
+    }
+    ADD_FAILURE() << "the manual page has no SMIAPP_COLOR";
 }

@@ -17,5 +17,15 @@ execute_process(COMMAND ${PREFIX}/${CMAKE_INSTALL_BINDIR}/smiapp --version
 if(NOT result EQUAL 0 OR NOT version MATCHES "^smiapp [0-9]")
   message(FATAL_ERROR "the installed smiapp does not run: ${result} ${version}")
 endif()
+# Installed without its debugging information, unless asked to keep it.
+execute_process(COMMAND ${READELF} -W --section-headers ${PREFIX}/${CMAKE_INSTALL_BINDIR}/smiapp
+  RESULT_VARIABLE result OUTPUT_VARIABLE sections)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "readelf cannot read the installed smiapp")
+endif()
+if(STRIPPED AND sections MATCHES "\\.debug_info|\\.symtab")
+  file(SIZE ${PREFIX}/${CMAKE_INSTALL_BINDIR}/smiapp size)
+  message(FATAL_ERROR "the installed smiapp is not stripped (${size} bytes)")
+endif()
 file(REMOVE_RECURSE ${PREFIX})
 message(STATUS "installed: ${CMAKE_INSTALL_BINDIR}/smiapp, ${CMAKE_INSTALL_MANDIR}/man1/smiapp.1")

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdio>
+#include <span>
+#include <string>
+#include <string_view>
+
+// What the command line asks for, read the way GNU tools read theirs:
+// options in any order and abbreviated while unique, "--" ending them,
+// --help and --version answered as soon as they are met.
+
+enum class CommandAction { Run, RunInWindow, PrintReport, Help, Version, Refuse };
+
+struct CommandLine {
+    CommandAction action = CommandAction::Run;
+    std::string reportFile;  // for PrintReport
+    std::string refusal;     // for Refuse: why, in one line
+};
+
+CommandLine ReadCommandLine(int argc, char** argv);
+
+// The facts --help and the manual page both give: each option, and each
+// environment variable the program reads.
+struct OptionFact {
+    CommandAction action;
+    std::string_view name;      // without its "--"
+    char letter;                // its short form, or 0
+    std::string_view argument;  // what it takes, or empty
+    std::string_view help;      // lines, each ending in '\n'
+};
+
+struct EnvironmentFact {
+    std::string_view names;  // "LC_ALL, LC_CTYPE, LANG" when several say one thing
+    std::string_view form;   // what --help shows after the names ("=ms"), or empty
+    std::string_view help;
+};
+
+std::span<const OptionFact> OptionFacts();
+std::span<const EnvironmentFact> EnvironmentFacts();
+
+// "usage: smiapp [--window | ...]\n"
+std::string UsageLine();
+std::string HelpText();
+std::string VersionText();
+
+// Writes `text` to `out` and makes sure it arrived: on failure says so on
+// stderr, naming `what`. Returns the exit status, 0 or 1.
+int WriteAnswer(std::FILE* out, std::string_view text, std::string_view what);
