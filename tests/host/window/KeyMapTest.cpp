@@ -10,6 +10,7 @@
 #include "host/terminal/KeyDecoder.h"
 #include "host/window/KeyMap.h"
 #include "tests/support/CaseTable.h"
+#include "tests/support/TypedTextCases.h"
 
 using pc::KeyEvent;
 
@@ -168,6 +169,15 @@ const TextCase kTextCases[] = {
 
 TEST(WindowKeys, TypedTextBecomesCodePage437Characters) {
     ForEachCase(kTextCases, [](const TextCase& c) { EXPECT_EQ(window::TextInputEvents(c.utf8), c.events); });
+}
+
+// Typed text gives the keys the terminal and the page give for the same bytes.
+TEST(WindowKeys, TypedTextGivesWhatEveryHostGives) {
+    ForEachCase(typed_text::kTypedTextCases, [](const typed_text::TypedTextCase& c) {
+        std::vector<KeyEvent> expected;
+        if (c.expected) expected.push_back(*c.expected);
+        EXPECT_EQ(window::TextInputEvents(c.bytes), expected);
+    });
 }
 
 }  // namespace
