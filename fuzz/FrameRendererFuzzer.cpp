@@ -75,9 +75,10 @@ private:
     VTermScreenCallbacks callbacks_{};
 };
 
-bool SameColour(const Emulator& emulator, VTermColor actual, pc::Rgb expected, ColourDepth depth) {
+bool SameColour(const Emulator& emulator, VTermColor actual, pc::Rgb expected, ColourDepth depth,
+                const terminal::ColourEncoder& encoder) {
     if (depth == ColourDepth::Palette256)
-        return VTERM_COLOR_IS_INDEXED(&actual) && actual.indexed.idx == terminal::EncodeColour(expected, depth);
+        return VTERM_COLOR_IS_INDEXED(&actual) && actual.indexed.idx == encoder.Encode(expected);
     if (!VTERM_COLOR_IS_RGB(&actual)) return false;
     const VTermColor rgb = emulator.ToRgb(actual);
     return rgb.rgb.red == expected.red && rgb.rgb.green == expected.green && rgb.rgb.blue == expected.blue;
@@ -93,6 +94,7 @@ std::string Where(int row, int column) {
 void CheckShows(const Emulator& emulator, const pc::Frame& frame, ColourDepth depth, int originColumn,
                 int originRow) {
     const bool blinkHidden = (frame.number / FrameRenderer::kBlinkFrames) % 2 == 1;
+    const auto encoder = terminal::MakeColourEncoder(depth);
     for (int row = 0; row < kRows; ++row)
         for (int column = 0; column < kColumns; ++column) {
             const int index = row * kColumns + column;
@@ -100,15 +102,15 @@ void CheckShows(const Emulator& emulator, const pc::Frame& frame, ColourDepth de
             pc::Rgb ink = frame.rowColours[row][attribute & 0x0F];
             const pc::Rgb paper = frame.rowColours[row][(attribute >> 4) & 0x07];
             if ((attribute & 0x80) && blinkHidden) ink = paper;
-            const bool noInk = terminal::EncodeColour(ink, depth) == terminal::EncodeColour(paper, depth);
+            const bool noInk = encoder->Encode(ink) == encoder->Encode(paper);
             const bool blank = character == 0 || character == ' ' || character == 0xFF || noInk;
             const VTermScreenCell cell = emulator.Cell(originRow + row, originColumn + column);
             const char32_t glyph = emulator.Glyph(originRow + row, originColumn + column);
             const char32_t own = pc::Cp437CodePoint(character);
             if (noInk ? glyph != U' ' && glyph != U'\u00A0' && glyph != own : glyph != own)
                 fuzz::Fail("glyph at " + Where(row, column));
-            if (!blank && !SameColour(emulator, cell.fg, ink, depth)) fuzz::Fail("ink at " + Where(row, column));
-            if (character != 0xDB && !SameColour(emulator, cell.bg, paper, depth))
+            if (!blank && !SameColour(emulator, cell.fg, ink, depth, *encoder)) fuzz::Fail("ink at " + Where(row, column));
+            if (character != 0xDB && !SameColour(emulator, cell.bg, paper, depth, *encoder))
                 fuzz::Fail("paper at " + Where(row, column));
         }
     if (emulator.cursorVisible != frame.cursorVisible) fuzz::Fail("cursor visibility");
