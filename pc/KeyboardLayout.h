@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "pc/BiosKeys.h"
-#include "pc/KeyboardLine.h"
 
 // The PC keyboard as every host with key events meets it: which BIOS key value
 // a key gives with the modifiers held. (Which character a typed one is: code

@@ -137,6 +137,15 @@ const SameKeyCase kSameKeyCases[] = {
     {"Ctrl-C", SDLK_c, kCtrl, "\x03"},
     {"Ctrl-Enter", SDLK_RETURN, kCtrl, "\n"},
     {"Ctrl-Space", SDLK_SPACE, kCtrl, std::string(1, '\0')},
+    {"Ctrl-2", SDLK_2, kCtrl, std::string(1, '\0')},
+    {"Ctrl-H", SDLK_h, kCtrl, "\b"},
+    {"Ctrl-I", SDLK_i, kCtrl, "\t"},
+    {"Ctrl-J", SDLK_j, kCtrl, "\n"},
+    {"Ctrl-M", SDLK_m, kCtrl, "\r"},
+    {"Ctrl-Z", SDLK_z, kCtrl, "\x1a"},
+    {"Ctrl-[", SDLK_LEFTBRACKET, kCtrl, "\x1b"},
+    {"Ctrl-\\", SDLK_BACKSLASH, kCtrl, "\x1c"},
+    {"Ctrl-]", SDLK_RIGHTBRACKET, kCtrl, "\x1d"},
 };
 
 TEST(WindowKeys, KeysGiveWhatTheTerminalGivesForThem) {
