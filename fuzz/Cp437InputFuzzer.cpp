@@ -1,24 +1,26 @@
-// Typed Unicode to code page 437: the table lookup, and UTF-8 through the key
-// decoder.
+// Typed Unicode to code page 437: the table lookups, and UTF-8 through the
+// hosts' decoder, alone and in the terminal's key decoder.
 //
 // The first byte chooses. Even: the rest is code points, four bytes each, any
-// value; each must come back as the one code page character whose glyph it is,
-// if that character can be typed (0x20 and over, not 0x7F), and as nothing
-// otherwise. Odd: the rest is bytes that the key decoder takes as UTF-8, with
-// no ESC or control character among them; its keys must be those of a strict
-// UTF-8 decoder (RFC 3629: no overlong forms, no surrogates, nothing past
-// U+10FFFF), whether the bytes come in one read or one per read.
+// value; each must come back from the code page as the one character whose
+// glyph it is, and as typed text as that character if it can be typed (0x20
+// and over, not 0x7F), and as nothing otherwise. Odd: the rest is bytes taken
+// as UTF-8, with no ESC or control character among them; the typed text's keys
+// must be those of a strict UTF-8 decoder (RFC 3629: no overlong forms, no
+// surrogates, nothing past U+10FFFF) written here the slow way, and the key
+// decoder must give the same whether the bytes come in one read or one per read.
 
 #include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "FuzzInput.h"
-#include "pc/KeyboardLayout.h"
+#include "host/common/TypedText.h"
 #include "host/terminal/KeyDecoder.h"
 #include "pc/Cp437.h"
 
@@ -29,24 +31,32 @@ using terminal::Instant;
 using terminal::KeyDecoder;
 
 // The character whose glyph a code point is, found the slow way, from the
-// screen's own table.
-std::optional<std::uint8_t> TypableCharacterOf(char32_t point) {
-    for (int c = 0x20; c <= 0xFF; ++c)
-        if (c != 0x7F && pc::Cp437CodePoint(std::uint8_t(c)) == point) return std::uint8_t(c);
+// screen's own table (0x00 shows the blank of 0x20, which stands for it).
+std::optional<std::uint8_t> CharacterOf(char32_t point) {
+    for (int c = 1; c <= 0xFF; ++c)
+        if (pc::Cp437CodePoint(std::uint8_t(c)) == point) return std::uint8_t(c);
     return std::nullopt;
+}
+
+std::optional<std::uint8_t> TypableCharacterOf(char32_t point) {
+    const std::optional<std::uint8_t> character = CharacterOf(point);
+    if (character && (*character < 0x20 || *character == 0x7F)) return std::nullopt;
+    return character;
+}
+
+void Expect(const char* what, char32_t point, std::optional<std::uint8_t> got, std::optional<std::uint8_t> expected) {
+    if (got == expected) return;
+    char text[96];
+    std::snprintf(text, sizeof text, "U+%04X %s %d, its character is %d", unsigned(point), what, got ? *got : -1,
+                  expected ? *expected : -1);
+    fuzz::Fail(text);
 }
 
 void CheckCodePoints(fuzz::Input& in) {
     while (in.Left() >= 4) {
         const char32_t point = char32_t(in.Word() | std::uint32_t(in.Word()) << 16);
-        const std::optional<std::uint8_t> typed = pc::TypedCp437(point);
-        const std::optional<std::uint8_t> expected = TypableCharacterOf(point);
-        if (typed != expected) {
-            char what[96];
-            std::snprintf(what, sizeof what, "U+%04X typed as %d, its character is %d", unsigned(point),
-                          typed ? *typed : -1, expected ? *expected : -1);
-            fuzz::Fail(what);
-        }
+        Expect("in the code page is", point, pc::Cp437OfCodePoint(point), CharacterOf(point));
+        Expect("typed as", point, host::TypedCp437(point), TypableCharacterOf(point));
     }
 }
 
@@ -113,6 +123,11 @@ void CheckUtf8(fuzz::Input& in) {
         if (byte < 0x20 || byte == 0x7F) c = char('a' + byte % 26);  // no control keys, no ESC
     }
     const std::vector<std::uint8_t> expected = StrictCharacters(bytes);
+    std::vector<std::uint8_t> typed;
+    for (const KeyEvent& key : host::TypedTextKeys(bytes)) typed.push_back(pc::CharacterOf(key.key));
+    if (typed != expected)
+        fuzz::Fail("UTF-8 as typed text " + fuzz::Hex(bytes) + ": " + std::to_string(typed.size()) +
+                   " characters, " + std::to_string(expected.size()) + " expected");
     for (bool bytePerRead : {false, true}) {
         const std::vector<std::uint8_t> decoded = DecodedCharacters(bytes, bytePerRead);
         if (decoded != expected)

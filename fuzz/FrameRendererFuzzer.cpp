@@ -24,9 +24,10 @@ using terminal::ColourDepth;
 using terminal::FrameRenderer;
 constexpr int kColumns = pc::kScreenColumns, kRows = pc::kScreenRows;
 
-bool SameColour(const TerminalEmulator& emulator, VTermColor actual, pc::Rgb expected, ColourDepth depth) {
+bool SameColour(const TerminalEmulator& emulator, VTermColor actual, pc::Rgb expected, ColourDepth depth,
+                const terminal::ColourEncoder& encoder) {
     if (depth == ColourDepth::Palette256)
-        return VTERM_COLOR_IS_INDEXED(&actual) && actual.indexed.idx == terminal::EncodeColour(expected, depth);
+        return VTERM_COLOR_IS_INDEXED(&actual) && actual.indexed.idx == encoder.Encode(expected);
     if (!VTERM_COLOR_IS_RGB(&actual)) return false;
     const VTermColor rgb = emulator.ToRgb(actual);
     return rgb.rgb.red == expected.red && rgb.rgb.green == expected.green && rgb.rgb.blue == expected.blue;
@@ -42,6 +43,7 @@ std::string Where(int row, int column) {
 void CheckShows(const TerminalEmulator& emulator, const pc::Frame& frame, ColourDepth depth, int originColumn,
                 int originRow) {
     const bool blinkHidden = (frame.number / FrameRenderer::kBlinkFrames) % 2 == 1;
+    const auto encoder = terminal::MakeColourEncoder(depth);
     for (int row = 0; row < kRows; ++row)
         for (int column = 0; column < kColumns; ++column) {
             const int index = row * kColumns + column;
@@ -49,15 +51,15 @@ void CheckShows(const TerminalEmulator& emulator, const pc::Frame& frame, Colour
             pc::Rgb ink = frame.rowColours[row][attribute & 0x0F];
             const pc::Rgb paper = frame.rowColours[row][(attribute >> 4) & 0x07];
             if ((attribute & 0x80) && blinkHidden) ink = paper;
-            const bool noInk = terminal::EncodeColour(ink, depth) == terminal::EncodeColour(paper, depth);
+            const bool noInk = encoder->Encode(ink) == encoder->Encode(paper);
             const bool blank = character == 0 || character == ' ' || character == 0xFF || noInk;
             const VTermScreenCell cell = emulator.Cell(originRow + row, originColumn + column);
             const char32_t glyph = emulator.Glyph(originRow + row, originColumn + column);
             const char32_t own = pc::Cp437CodePoint(character);
             if (noInk ? glyph != U' ' && glyph != U'\u00A0' && glyph != own : glyph != own)
                 fuzz::Fail("glyph at " + Where(row, column));
-            if (!blank && !SameColour(emulator, cell.fg, ink, depth)) fuzz::Fail("ink at " + Where(row, column));
-            if (character != 0xDB && !SameColour(emulator, cell.bg, paper, depth))
+            if (!blank && !SameColour(emulator, cell.fg, ink, depth, *encoder)) fuzz::Fail("ink at " + Where(row, column));
+            if (character != 0xDB && !SameColour(emulator, cell.bg, paper, depth, *encoder))
                 fuzz::Fail("paper at " + Where(row, column));
         }
     if (emulator.cursorVisible != frame.cursorVisible) fuzz::Fail("cursor visibility");

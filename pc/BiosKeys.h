@@ -36,6 +36,9 @@ inline constexpr KeyValue Enter = CharacterKey(code::Enter, scan::Enter);
 inline constexpr KeyValue Escape = CharacterKey(code::Escape, scan::Escape);
 inline constexpr KeyValue Backspace = CharacterKey(code::Backspace, scan::Backspace);
 inline constexpr KeyValue Tab = CharacterKey(code::Tab, scan::Tab);
+inline constexpr KeyValue CtrlEnter = CharacterKey(10, scan::Enter);
+// Ctrl-2 (Ctrl-@), the code 0: the BIOS gives it as the extended key of scan code 3.
+inline constexpr KeyValue CtrlAt = ExtendedKey(scan::CtrlAt);
 inline constexpr KeyValue Home = ExtendedKey(scan::Home);
 inline constexpr KeyValue End = ExtendedKey(scan::End);
 inline constexpr KeyValue Up = ExtendedKey(scan::Up);

@@ -1,6 +1,8 @@
 #include "pc/Cp437.h"
 
+#include <algorithm>
 #include <array>
+#include <utility>
 
 namespace pc {
 
@@ -75,6 +77,19 @@ constexpr std::array<Utf8Glyph, 256> kUtf8 = [] {
     return table;
 }();
 
+using Glyph = std::pair<char32_t, std::uint8_t>;
+
+// Every code but 0 (whose blank is the space's), sorted by code point.
+const std::array<Glyph, 255>& ByCodePoint() {
+    static const std::array<Glyph, 255> table = [] {
+        std::array<Glyph, 255> glyphs{};
+        for (int c = 1; c < 256; ++c) glyphs[c - 1] = {CodePointOf(std::uint8_t(c)), std::uint8_t(c)};
+        std::sort(glyphs.begin(), glyphs.end());
+        return glyphs;
+    }();
+    return table;
+}
+
 }  // namespace
 
 char32_t Cp437CodePoint(std::uint8_t character) { return CodePointOf(character); }
@@ -82,6 +97,13 @@ char32_t Cp437CodePoint(std::uint8_t character) { return CodePointOf(character);
 std::string_view Cp437Utf8(std::uint8_t character) {
     const Utf8Glyph& glyph = kUtf8[character];
     return {glyph.bytes.data(), glyph.length};
+}
+
+std::optional<std::uint8_t> Cp437OfCodePoint(char32_t point) {
+    const auto& table = ByCodePoint();
+    const auto at = std::lower_bound(table.begin(), table.end(), Glyph{point, 0});
+    if (at == table.end() || at->first != point) return std::nullopt;
+    return at->second;
 }
 
 }  // namespace pc

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace pc {
@@ -15,5 +16,9 @@ char32_t Cp437CodePoint(std::uint8_t character);
 // The same glyph in UTF-8: one to three bytes. The view stays valid for the
 // whole run.
 std::string_view Cp437Utf8(std::uint8_t character);
+
+// The other way: the code page 437 byte whose glyph a Unicode code point is,
+// if the code page has it. U+0020 is 0x20, though 0x00 shows the same blank.
+std::optional<std::uint8_t> Cp437OfCodePoint(char32_t point);
 
 }  // namespace pc

@@ -1,12 +1,8 @@
 #include "pc/KeyboardLayout.h"
 
-#include <algorithm>
 #include <array>
 #include <cctype>
 #include <string_view>
-#include <utility>
-
-#include "pc/Cp437.h"
 
 namespace pc {
 
@@ -55,43 +51,7 @@ constexpr AltRow kAltRows[] = {
     {",./", 51},
 };
 
-using Entry = std::pair<char32_t, std::uint8_t>;
-
-// The printable half of the screen's glyph table, sorted by code point.
-const std::array<Entry, 0xFF - 0x20>& TypedCharacters() {
-    static const auto table = [] {
-        std::array<Entry, 0xFF - 0x20> entries{};
-        std::size_t next = 0;
-        for (int c = 0x20; c <= 0xFF; ++c)
-            if (c != 0x7F) entries[next++] = {Cp437CodePoint(std::uint8_t(c)), std::uint8_t(c)};
-        std::sort(entries.begin(), entries.end());
-        return entries;
-    }();
-    return table;
-}
-
 }  // namespace
-
-std::optional<std::uint8_t> TypedCp437(char32_t point) {
-    const auto& table = TypedCharacters();
-    const auto at = std::lower_bound(table.begin(), table.end(), Entry{point, 0});
-    if (at == table.end() || at->first != point) return std::nullopt;
-    return at->second;
-}
-
-KeyEvent KeyOfTypedByte(std::uint8_t byte) {
-    switch (byte) {
-        case 0x00: return {ExtendedKey(scan::CtrlAt)};
-        case 0x03: return BreakEvent;
-        case 0x08:
-        case 0x7F: return {key::Backspace};
-        case 0x09: return {key::Tab};
-        case 0x0A: return {CharacterKey(10, scan::Enter)};
-        case 0x0D: return {key::Enter};
-        case 0x1B: return {key::Escape};
-        default: return {CharacterKey(byte)};
-    }
-}
 
 KeyValue EditingKeyValue(EditingKey key, Modifiers modifiers) {
     const ScanCodes& codes = kScanCodes[std::size_t(key)];

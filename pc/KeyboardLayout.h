@@ -1,13 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
 #include "pc/BiosKeys.h"
-#include "pc/KeyboardLine.h"
 
 // The PC keyboard as every host with key events meets it: which BIOS key value
-// a key gives with the modifiers held, and which character a typed one is.
+// a key gives with the modifiers held. (Which character a typed one is: code
+// page 437, pc/Cp437.h.)
 namespace pc {
 
 // The keys that reach the program as a 0 followed by a scan code.
@@ -26,16 +25,5 @@ KeyValue EditingKeyValue(EditingKey key, Modifiers modifiers);
 // Alt with a character key, by the key's unshifted character; 0 when the PC
 // has no Alt code for it.
 std::uint8_t AltScanCodeOf(char character);
-
-// The code page 437 character that a typed Unicode character becomes, if the
-// program can take it as a key: none for characters the code page lacks or
-// keeps below 0x20 (their glyphs would read as control keys) or at 0x7F.
-std::optional<std::uint8_t> TypedCp437(char32_t point);
-
-// What an ASCII byte typed at a keyboard gives the PC. The control codes are
-// Ctrl with a key: Ctrl-C is Ctrl-Break, Ctrl-H Backspace, Ctrl-I Tab, Ctrl-M
-// Enter, Ctrl-J Ctrl-Enter, Ctrl-@ the BIOS's 0 with scan code 3; 0x7F, the
-// Backspace of terminals, is Backspace too.
-KeyEvent KeyOfTypedByte(std::uint8_t byte);
 
 }  // namespace pc

@@ -105,8 +105,40 @@ void AppendPaletteChanges(std::string& out, const std::optional<ConsolePalette>&
     if (any) out += kStringTerminator;
 }
 
-std::string_view ColourRestoreFor(ColourDepth depth) {
-    return depth == ColourDepth::LinuxConsole ? kResetConsolePalette : std::string_view();
-}
+namespace {
+
+class LinuxConsoleEncoder final : public ColourEncoder {
+public:
+    TerminalColour Encode(pc::Rgb rgb) const override { return NearestConsoleColour(rgb, drawing_, kConsoleColours); }
+
+    std::string PrepareFrame(const pc::Frame& frame) override {
+        drawing_ = ConsolePaletteOf(frame);
+        std::string changes;
+        AppendPaletteChanges(changes, shown_, drawing_);
+        shown_ = drawing_;
+        return changes;
+    }
+
+    void Forget() override { shown_.reset(); }
+
+    TerminalRowColours RowColours(const std::array<pc::Rgb, 16>& row) const override {
+        return ConsoleColoursOfRow(row, drawing_);
+    }
+
+    void AppendParameters(std::string& out, bool background, TerminalColour colour,
+                          TerminalColour from) const override {
+        AppendConsoleColourParameters(out, background, colour, from);
+    }
+
+    std::string_view Restore() const override { return kResetConsolePalette; }
+
+private:
+    ConsolePalette drawing_ = DefaultConsolePalette();  // what the frame is drawn with
+    std::optional<ConsolePalette> shown_;               // what the console holds, if known
+};
+
+}  // namespace
+
+std::unique_ptr<ColourEncoder> MakeLinuxConsoleEncoder() { return std::make_unique<LinuxConsoleEncoder>(); }
 
 }  // namespace terminal

@@ -2,11 +2,12 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "host/terminal/ColourDepth.h"
+#include "host/terminal/ColourEncoder.h"
 #include "pc/Frame.h"
 
 namespace terminal {
@@ -57,8 +58,9 @@ void AppendPaletteChanges(std::string& out, const std::optional<ConsolePalette>&
 // the same reason as above.
 inline constexpr std::string_view kResetConsolePalette = "\x1b]R\x1b\\";
 
-// What a way out sends, before the modes, to give the terminal back its own
-// colours: the console's palette for the depth that sets it, else nothing.
-std::string_view ColourRestoreFor(ColourDepth depth);
+// The Linux console's colours: each frame's go into the palette, so that a
+// fade changes the palette and not the cells; the palette is given back on the
+// way out.
+std::unique_ptr<ColourEncoder> MakeLinuxConsoleEncoder();
 
 }  // namespace terminal

@@ -59,30 +59,20 @@ void FrameRenderer::Invalidate() {
     terminalCursorShown_ = true;
 }
 
-TerminalRowColours FrameRenderer::ColoursOfRow(const std::array<pc::Rgb, 16>& row,
-                                               const ConsolePalette* palette) const {
-    if (palette) return ConsoleColoursOfRow(row, *palette);
-    TerminalRowColours colours;
-    for (int c = 0; c < 16; ++c) colours.foreground[c] = EncodeColour(row[c], depth_);
-    std::copy_n(colours.foreground.begin(), colours.background.size(), colours.background.begin());
-    return colours;
-}
-
-// `palette` is the Linux console's for this frame, null at the other depths.
-FrameRenderer::Screen FrameRenderer::Normalise(const pc::Frame& frame, const ConsolePalette* palette) const {
+// `coloursAsShown`: the colours the terminal was told before look as they did.
+FrameRenderer::Screen FrameRenderer::Normalise(const pc::Frame& frame, bool coloursAsShown) const {
     Screen screen;
-    const bool paletteAsShown = !palette || palette_ == *palette;
     const bool blinkHidden = (frame.number / kBlinkFrames) % 2 == 1;
     const bool blinkAsShown = blinkHidden == ((lastRendered_.number / kBlinkFrames) % 2 == 1);
     for (int row = 0; row < kRows; ++row) {
         const auto rowText = [row](const pc::Frame& f) { return f.text.begin() + row * kColumns * 2; };
-        if (known_ && blinkAsShown && paletteAsShown &&
+        if (known_ && blinkAsShown && coloursAsShown &&
             frame.rowColours[row] == lastRendered_.rowColours[row] &&
             std::equal(rowText(frame), rowText(frame) + kColumns * 2, rowText(lastRendered_))) {
             std::copy_n(shown_.begin() + row * kColumns, kColumns, screen.begin() + row * kColumns);
             continue;  // a row as it stands on the terminal
         }
-        const TerminalRowColours colours = ColoursOfRow(frame.rowColours[row], palette);
+        const TerminalRowColours colours = colours_->RowColours(frame.rowColours[row]);
         for (int column = 0; column < kColumns; ++column) {
             const int index = row * kColumns + column;
             const std::uint8_t character = frame.text[index * 2];
@@ -114,14 +104,9 @@ std::string FrameRenderer::Render(const pc::Frame& frame) {
     if (TooSmall()) return RenderTooSmall();
     if (SameAsLastRendered(frame)) return {};
 
-    if (!known_) palette_.reset();
-    std::optional<ConsolePalette> palette;
-    std::string paletteChanges;
-    if (depth_ == ColourDepth::LinuxConsole) {
-        palette = ConsolePaletteOf(frame);
-        AppendPaletteChanges(paletteChanges, palette_, *palette);
-    }
-    const Screen target = Normalise(frame, palette ? &*palette : nullptr);
+    if (!known_) colours_->Forget();
+    const std::string paletteChanges = colours_->PrepareFrame(frame);
+    const Screen target = Normalise(frame, paletteChanges.empty());
     lastRendered_ = frame;
     const CursorLook cursor = frame.cursorVisible ? CursorLook{true, frame.cursorColumn, frame.cursorRow,
                                                                 CursorStyleOf(frame.cursorShape)}
@@ -138,7 +123,6 @@ std::string FrameRenderer::Render(const pc::Frame& frame) {
         penForeground_ = penBackground_ = kAnyColour;
     }
     out += paletteChanges;
-    palette_ = palette;
     if (anyCellChanged && terminalCursorShown_) {
         out += kHideCursor;
         terminalCursorShown_ = false;
@@ -180,7 +164,7 @@ std::string FrameRenderer::RenderTooSmall() {
     quit.resize(std::min(quit.size(), width));
     // The message is drawn in the terminal's own colours, which a palette
     // faded to black would hide.
-    std::string out(ColourRestoreFor(depth_));
+    std::string out(colours_->Restore());
     out += kResetAndClear;
     out += "\x1b[H";
     if (terminalCursorShown_) out += kHideCursor;
@@ -248,9 +232,9 @@ void FrameRenderer::AppendCell(std::string& out, const Cell& cell) {
     const bool background = cell.background != kAnyColour && cell.background != penBackground_;
     if (foreground || background) {
         out += "\x1b[";
-        if (foreground) AppendColourParameters(out, depth_, false, cell.foreground, penForeground_);
+        if (foreground) colours_->AppendParameters(out, false, cell.foreground, penForeground_);
         if (foreground && background) out += ';';
-        if (background) AppendColourParameters(out, depth_, true, cell.background, penBackground_);
+        if (background) colours_->AppendParameters(out, true, cell.background, penBackground_);
         out += 'm';
         if (foreground) penForeground_ = cell.foreground;
         if (background) penBackground_ = cell.background;

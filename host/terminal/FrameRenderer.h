@@ -2,11 +2,12 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "host/terminal/ColourDepth.h"
-#include "host/terminal/ConsolePalette.h"
+#include "host/terminal/ColourEncoder.h"
 #include "pc/Frame.h"
 
 namespace terminal {
@@ -14,14 +15,13 @@ namespace terminal {
 // Turns frames into terminal output: only the cells that look different from
 // what the terminal shows, each pen side only when it changes, the cheapest
 // cursor moves, the whole frame wrapped in synchronized-output marks. It knows
-// cells and colours, nothing of the program that made them. On the Linux
-// console the frame's colours go into the console's palette, so that a fade
-// changes the palette and not the cells.
+// cells and colours, nothing of the program that made them; how the colours
+// are told is the depth's encoder's (host/terminal/ColourEncoder.h).
 class FrameRenderer {
 public:
     static constexpr int kBlinkFrames = pc::kBlinkFrames;  // the VGA's character blink: 16 frames on, 16 off
 
-    explicit FrameRenderer(ColourDepth depth) : depth_(depth) {}
+    explicit FrameRenderer(ColourDepth depth) : colours_(MakeColourEncoder(depth)) {}
 
     // The terminal's size; the screen is centred in it. A change redraws everything.
     void SetTerminalSize(int columns, int rows);
@@ -56,15 +56,14 @@ private:
     };
 
     bool SameAsLastRendered(const pc::Frame& frame) const;
-    Screen Normalise(const pc::Frame& frame, const ConsolePalette* palette) const;
-    TerminalRowColours ColoursOfRow(const std::array<pc::Rgb, 16>& row, const ConsolePalette* palette) const;
+    Screen Normalise(const pc::Frame& frame, bool coloursAsShown) const;
     std::string RenderTooSmall();
     void AppendMove(std::string& out, int row, int column, const Screen& target);
     bool CanRewrite(const Cell& cell) const;
     std::optional<std::string> Rewrite(int row, int column, const Screen& target) const;
     void AppendCell(std::string& out, const Cell& cell);
 
-    ColourDepth depth_;
+    std::unique_ptr<ColourEncoder> colours_;
     int columns_ = pc::kScreenColumns, rows_ = pc::kScreenRows;
     int originColumn_ = 0, originRow_ = 0;
 
@@ -77,7 +76,6 @@ private:
     bool cursorStyleKnown_ = false;
     int cursorStyle_ = 0;
     bool terminalCursorShown_ = true;
-    std::optional<ConsolePalette> palette_;  // the Linux console's, when `known_`
 
     // The terminal's cursor and pen, in screen coordinates, or kUnknown.
     int row_ = kUnknown, column_ = kUnknown;

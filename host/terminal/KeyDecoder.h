@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/terminal/SequenceFraming.h"
 #include "pc/BiosKeys.h"
 #include "pc/KeyboardLine.h"
 #include "pc/Pacer.h"
@@ -63,39 +64,15 @@ public:
     std::vector<pc::KeyEvent> TakeKeys();
 
 private:
-    // Where a sequence that can run long has got to (see FrameSequence).
-    enum class Phase : std::uint8_t {
-        ControlStart,       // just after CSI
-        Parameters,
-        PrivateParameters,  // after a leading < = > or ?
-        Intermediates,
-        Malformed,          // a parameter byte after an intermediate: on to a final byte
-        SingleShift,        // the parameters of an SS3
-        String,             // OSC, DCS, APC or PM, up to BEL or ST
-    };
-    struct Framing;
-    static Framing FrameSequence(Phase& phase, std::string_view in, std::size_t from);
-
-    void Decode(Instant now, bool resolveOpen);
+    void Decode(Instant now, bool windowPassed);
     void StartSkipping();
-    std::size_t SkipRest(std::string_view in, bool resolveOpen);
-    std::size_t DecodeOne(std::string_view in, bool resolveOpen);
-    std::size_t DecodeInPaste(std::string_view in, bool resolveOpen);
-    std::size_t DecodeEscape(std::string_view in, bool resolveOpen);
-    std::size_t DecodeAltPrefixed(std::string_view in, bool resolveOpen);
-    std::size_t DecodeControlSequence(std::string_view in, bool resolveOpen, bool alt);
-    std::size_t DecodeSingleShift(std::string_view in, bool resolveOpen, bool alt);
-    std::size_t DecodeString(std::string_view in, std::size_t start, bool resolveOpen);
-    std::size_t DecodeUtf8(std::string_view in, bool resolveOpen, bool metaKeys = true);
-    void DecodeByte(unsigned char byte);
-    void Emit(pc::KeyValue key) { keys_.push_back({key, false}); }
 
     std::chrono::milliseconds escapeWindow_;
     InputModes modes_;
     std::string pending_;  // the start of a sequence that is not complete yet
     Instant pendingSince_{};
     std::optional<Instant> deadline_;
-    std::optional<Phase> skipping_;  // a sequence too long to keep, followed to its end
+    std::optional<SequencePhase> skipping_;  // a sequence too long to keep, followed to its end
     bool inPaste_ = false;
     std::vector<pc::KeyEvent> keys_;
 };

@@ -45,6 +45,20 @@ constexpr char kEightBitMetaCharacters[] = {'-', '='};
 
 }  // namespace
 
+pc::KeyEvent KeyOfByte(std::uint8_t byte) {
+    switch (byte) {
+        case 0x00: return {pc::key::CtrlAt};
+        case 0x03: return pc::BreakEvent;
+        case 0x08:
+        case 0x7F: return {pc::key::Backspace};
+        case 0x09: return {pc::key::Tab};
+        case 0x0A: return {pc::key::CtrlEnter};
+        case 0x0D: return {pc::key::Enter};
+        case 0x1B: return {pc::key::Escape};
+        default: return {pc::CharacterKey(byte)};
+    }
+}
+
 std::optional<NumberedKey> KeyOfNumber(int number) {
     for (const NumberEntry& entry : kNumbers)
         if (entry.number == number) return NumberedKey{entry.key, entry.shifted};

@@ -4,11 +4,18 @@
 #include <optional>
 
 #include "pc/KeyboardLayout.h"
+#include "pc/KeyboardLine.h"
 
 // What the terminal's key sequences stand for on the PC keyboard.
 namespace terminal {
 
 using pc::EditingKey;
+
+// What an ASCII byte the terminal sends gives the PC. The control codes are
+// Ctrl with a key: Ctrl-C is Ctrl-Break, Ctrl-H Backspace, Ctrl-I Tab, Ctrl-M
+// Enter, Ctrl-J (and Ctrl-Enter) Ctrl-Enter, Ctrl-@ (and Ctrl-Space) Ctrl-2;
+// 0x7F, what a terminal's Backspace key sends, is Backspace too.
+pc::KeyEvent KeyOfByte(std::uint8_t byte);
 
 // The numbered form `CSI n ~` of every terminal family. Some numbers carry a
 // Shift of their own (the Linux console's and rxvt's Shift-F3 to Shift-F10).

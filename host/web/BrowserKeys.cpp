@@ -1,5 +1,9 @@
 #include "host/web/BrowserKeys.h"
 
+#include <vector>
+
+#include "host/common/TypedText.h"
+#include "host/common/Utf8.h"
 #include "pc/KeyboardLayout.h"
 
 namespace web {
@@ -55,19 +59,12 @@ char UsCharacterAt(std::string_view code) {
     return 0;
 }
 
-// The one code point that `utf8` spells, if it spells exactly one.
-std::optional<char32_t> OnlyCodePoint(std::string_view utf8) {
-    if (utf8.empty()) return std::nullopt;
-    const auto lead = static_cast<unsigned char>(utf8[0]);
-    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-    if (length == 0 || utf8.size() != length) return std::nullopt;
-    char32_t point = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(utf8[i]);
-        if ((next & 0xC0) != 0x80) return std::nullopt;
-        point = point << 6 | (next & 0x3F);
-    }
-    return point;
+// The one character that a key's text spells, read as every host reads typed
+// text: a name such as "Dead" spells several, and is no character.
+std::optional<pc::KeyEvent> TypedCharacter(std::string_view text) {
+    const std::vector<char32_t> points = host::DecodeUtf8(text);
+    if (points.size() != 1) return std::nullopt;
+    return host::TypedKey(points.front());
 }
 
 bool IsLatinLetter(std::string_view key) {
@@ -104,9 +101,7 @@ std::optional<pc::KeyEvent> KeyDownEvent(const KeyDown& down) {
     if (down.key == "Escape") return Key(pc::key::Escape);
     if (down.key == "Tab") return Key(down.shift ? pc::ExtendedKey(pc::scan::ShiftTab) : pc::key::Tab);
 
-    if (auto point = OnlyCodePoint(down.key))
-        if (auto character = pc::TypedCp437(*point)) return Key(pc::CharacterKey(*character));
-    return std::nullopt;
+    return TypedCharacter(down.key);
 }
 
 }  // namespace web

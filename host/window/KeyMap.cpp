@@ -2,6 +2,7 @@
 
 #include <SDL_keycode.h>
 
+#include "host/common/TypedText.h"
 #include "pc/KeyboardLayout.h"
 
 namespace window {
@@ -45,21 +46,31 @@ std::optional<EditingKey> Find(const EditingEntry (&table)[N], SDL_Keycode keyco
     return std::nullopt;
 }
 
-// The control code that Ctrl with a character key types, as a terminal sends it.
-std::optional<std::uint8_t> ControlCode(SDL_Keycode keycode) {
-    if (keycode >= 'a' && keycode <= 'z') return std::uint8_t(keycode & 0x1F);
-    switch (keycode) {
-        case ' ':
-        case '2': return 0x00;
-        case '[': return 0x1B;
-        case '\\': return 0x1C;
-        case ']': return 0x1D;
-        default: return std::nullopt;
-    }
-}
-
 KeyDown Key(pc::KeyValue key) { return {pc::KeyEvent{key, false}}; }
 KeyDown Event(pc::KeyEvent event) { return {event}; }
+
+// Ctrl with a character key. A letter gives its control code, as on the PC.
+// Where that code is also a key of its own (Ctrl-H Backspace, Ctrl-I Tab,
+// Ctrl-M Enter, Ctrl-[ Escape, Ctrl-J Ctrl-Enter), it gives that key, as it
+// must in a terminal, which sends both as one byte: the program meets the same
+// key on either host. Ctrl-C is Ctrl-Break, as in the terminal.
+KeyDown CtrlKey(SDL_Keycode keycode) {
+    switch (keycode) {
+        case SDLK_c: return Event(pc::BreakEvent);
+        case SDLK_h: return Key(pc::key::Backspace);
+        case SDLK_i: return Key(pc::key::Tab);
+        case SDLK_j: return Key(pc::key::CtrlEnter);
+        case SDLK_m: return Key(pc::key::Enter);
+        case SDLK_LEFTBRACKET: return Key(pc::key::Escape);
+        case SDLK_BACKSLASH: return Key(pc::CharacterKey(0x1C));
+        case SDLK_RIGHTBRACKET: return Key(pc::CharacterKey(0x1D));
+        case SDLK_2:
+        case SDLK_SPACE: return Key(pc::key::CtrlAt);
+        default: break;
+    }
+    if (keycode >= SDLK_a && keycode <= SDLK_z) return Key(pc::CharacterKey(std::uint8_t(keycode & 0x1F)));
+    return {};
+}
 
 }  // namespace
 
@@ -76,7 +87,7 @@ KeyDown KeyDownEvent(std::int32_t keycode, std::uint16_t modifiers) {
         case SDLK_RETURN:
         case SDLK_KP_ENTER:
             if (held.alt) return {std::nullopt, true};
-            return held.ctrl ? Event(pc::KeyOfTypedByte(0x0A)) : Key(pc::key::Enter);
+            return Key(held.ctrl ? pc::key::CtrlEnter : pc::key::Enter);
         case SDLK_ESCAPE: return Key(pc::key::Escape);
         case SDLK_BACKSPACE: return Key(held.alt ? pc::ExtendedKey(pc::scan::Backspace) : pc::key::Backspace);
         case SDLK_TAB: return Key(held.shift ? pc::ExtendedKey(pc::scan::ShiftTab) : pc::key::Tab);
@@ -91,28 +102,10 @@ KeyDown KeyDownEvent(std::int32_t keycode, std::uint16_t modifiers) {
         if (std::uint8_t scan = pc::AltScanCodeOf(char(keycode))) return Key(pc::ExtendedKey(scan));
         return {};
     }
-    if (held.ctrl && !held.alt)
-        if (auto code = ControlCode(keycode)) return Event(pc::KeyOfTypedByte(*code));
+    if (held.ctrl && !held.alt) return CtrlKey(keycode);
     return {};
 }
 
-std::vector<pc::KeyEvent> TextInputEvents(std::string_view utf8) {
-    std::vector<pc::KeyEvent> events;
-    std::size_t at = 0;
-    while (at < utf8.size()) {
-        const auto lead = static_cast<unsigned char>(utf8[at]);
-        if (lead >= 0x80 && lead < 0xC0) {  // a stray continuation byte
-            ++at;
-            continue;
-        }
-        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-        char32_t point = length == 1 ? lead : lead & (0x7F >> length);
-        for (std::size_t i = 1; i < length && at + i < utf8.size(); ++i)
-            point = point << 6 | (static_cast<unsigned char>(utf8[at + i]) & 0x3F);
-        at += length;
-        if (auto character = pc::TypedCp437(point)) events.push_back({pc::CharacterKey(*character), false});
-    }
-    return events;
-}
+std::vector<pc::KeyEvent> TextInputEvents(std::string_view utf8) { return host::TypedTextKeys(utf8); }
 
 }  // namespace window

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 
 #include "pc/Cp437.h"
@@ -25,4 +26,12 @@ TEST(Cp437, EveryCodeHasAGlyphOfItsOwn) {
     for (int c = 1; c < 256; ++c) points.insert(Cp437CodePoint(std::uint8_t(c)));
     EXPECT_EQ(points.size(), 255u);
     EXPECT_EQ(Cp437CodePoint(0), U' ') << "code 0 shows as a blank";
+}
+
+TEST(Cp437, EachGlyphLeadsBackToItsCode) {
+    for (int c = 1; c < 256; ++c)
+        EXPECT_EQ(pc::Cp437OfCodePoint(Cp437CodePoint(std::uint8_t(c))), std::optional<std::uint8_t>(c)) << c;
+    EXPECT_EQ(pc::Cp437OfCodePoint(U' '), std::optional<std::uint8_t>(0x20)) << "the blank is the space's";
+    for (char32_t absent : {U'\u20AC', U'\u00AD', U'\U0001F600', U'\x7F', U'\x01'})
+        EXPECT_EQ(pc::Cp437OfCodePoint(absent), std::nullopt) << unsigned(absent);
 }

@@ -51,10 +51,10 @@ TEST(ColourDepth, NearestOfThe256) {
         {{128, 128, 128}, 244}, {{60, 0, 0}, 52},       {{8, 8, 8}, 232},
     };
     ForEachCase(cases, [](const Case& c) {
-        EXPECT_EQ(terminal::EncodeColour(c.rgb, ColourDepth::Palette256), c.index)
+        EXPECT_EQ(terminal::MakeColourEncoder(ColourDepth::Palette256)->Encode(c.rgb), c.index)
             << int(c.rgb.red) << "," << int(c.rgb.green) << "," << int(c.rgb.blue);
     });
-    EXPECT_EQ(terminal::EncodeColour({1, 2, 3}, ColourDepth::TrueColour), 0x010203u);
+    EXPECT_EQ(terminal::MakeColourEncoder(ColourDepth::TrueColour)->Encode({1, 2, 3}), 0x010203u);
 }
 
 // On the Linux console a colour alone is drawn in the nearest of the
@@ -68,7 +68,7 @@ TEST(ColourDepth, NearestOfTheLinuxConsoles16) {
         {{90, 90, 90}, 8}, {{85, 85, 255}, 12}, {{250, 250, 250}, 15}, {{10, 0, 5}, 0},
     };
     ForEachCase(cases, [](const Case& c) {
-        EXPECT_EQ(terminal::EncodeColour(c.rgb, ColourDepth::LinuxConsole), c.colour)
+        EXPECT_EQ(terminal::MakeColourEncoder(ColourDepth::LinuxConsole)->Encode(c.rgb), c.colour)
             << int(c.rgb.red) << "," << int(c.rgb.green) << "," << int(c.rgb.blue);
     });
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "host/terminal/ColourDepth.h"
 #include "host/terminal/ConsolePalette.h"
 #include "tests/support/CaseTable.h"
 #include "tools/ScreenModels.h"

@@ -99,7 +99,8 @@ struct Side {
 // that has its own (raster bars) is drawn in the palette's colours.
 class Expectation {
 public:
-    Expectation(const pc::Frame& frame, ColourDepth depth) : frame_(frame), depth_(depth) {
+    Expectation(const pc::Frame& frame, ColourDepth depth)
+        : frame_(frame), depth_(depth), encoder_(terminal::MakeColourEncoder(depth)) {
         if (depth == ColourDepth::LinuxConsole) palette_ = terminal::ConsolePaletteOf(frame);
     }
 
@@ -112,7 +113,7 @@ public:
                 rowInPalette_ = rowInPalette_ && (*palette_)[terminal::ConsoleColourOf(c)] == colours[c];
             return;
         }
-        for (int c = 0; c < 16; ++c) codes_.foreground[c] = terminal::EncodeColour(colours[c], depth_);
+        for (int c = 0; c < 16; ++c) codes_.foreground[c] = encoder_->Encode(colours[c]);
         for (int c = 0; c < 8; ++c) codes_.background[c] = codes_.foreground[c];
     }
     Side Foreground(int row, int colour) const {
@@ -139,6 +140,7 @@ private:
 
     const pc::Frame& frame_;
     ColourDepth depth_;
+    std::unique_ptr<terminal::ColourEncoder> encoder_;
     std::optional<terminal::ConsolePalette> palette_;
     terminal::TerminalRowColours codes_;
     bool rowInPalette_ = false;

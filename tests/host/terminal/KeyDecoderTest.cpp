@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "host/terminal/KeyDecoder.h"
+#include "tests/support/CaseTable.h"
+#include "tests/support/TypedTextCases.h"
 
 using pc::KeyEvent;
 using terminal::KeyDecoder;
@@ -394,4 +396,13 @@ TEST(KeyDecoder, AReadAfterTheWindowFindsWhatWasOpenResolved) {
         EXPECT_EQ(keys, c.keys) << Printable(c.chunks.back().bytes);
         EXPECT_EQ(Decode(c.chunks), c.keys) << "on time: " << Printable(c.chunks.back().bytes);
     }
+}
+
+// The bytes of typed text give the keys the window and the page give for them.
+TEST(KeyDecoder, TypedTextGivesWhatEveryHostGives) {
+    ForEachCase(typed_text::kTypedTextCases, [](const typed_text::TypedTextCase& c) {
+        std::vector<KeyEvent> expected;
+        if (c.expected) expected.push_back(*c.expected);
+        ExpectDecoded({{std::string(c.bytes), expected}});
+    });
 }

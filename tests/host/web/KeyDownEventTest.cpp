@@ -7,6 +7,7 @@
 #include "host/web/BrowserKeys.h"
 #include "tests/support/CaseTable.h"
 #include "tests/support/PcKeyCases.h"
+#include "tests/support/TypedTextCases.h"
 
 namespace {
 
@@ -100,11 +101,18 @@ TEST(BrowserKeys, WhatOnlyABrowserSends) {
         {"an input method composing", {"Process", "KeyA"}, std::nullopt},
         {"not in code page 437", {"\xE2\x82\xAC", "KeyE", false, false, false, false, true}, std::nullopt},  // €
         {"four bytes of UTF-8", {"\xF0\x9F\x98\x80", ""}, std::nullopt},
-        {"a broken UTF-8 sequence", {"\xC3(", ""}, std::nullopt},
+        {"a broken UTF-8 sequence keeps what follows it", {"\xC3(", ""}, Typed('(')},
         // The keypad: with Num Lock off it names the editing keys, with it on it types.
         {"keypad 8, Num Lock off", {"ArrowUp", "Numpad8"}, Key(pc::key::Up)},
         {"keypad 7, Num Lock on", {"7", "Numpad7"}, Typed('7')},
         {"keypad Enter", {"Enter", "NumpadEnter"}, Key(pc::key::Enter)},
     };
     ForEachCase(cases, [](const Case& c) { EXPECT_EQ(KeyDownEvent(c.down), c.expected); });
+}
+
+// A key's text gives the key the terminal and the window give for the same bytes.
+TEST(BrowserKeys, TypedTextGivesWhatEveryHostGives) {
+    ForEachCase(typed_text::kTypedTextCases, [](const typed_text::TypedTextCase& c) {
+        EXPECT_EQ(KeyDownEvent({c.bytes, ""}), c.expected);
+    });
 }

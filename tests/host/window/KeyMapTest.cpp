@@ -10,6 +10,7 @@
 #include "host/terminal/KeyDecoder.h"
 #include "host/window/KeyMap.h"
 #include "tests/support/CaseTable.h"
+#include "tests/support/TypedTextCases.h"
 
 using pc::KeyEvent;
 
@@ -136,6 +137,15 @@ const SameKeyCase kSameKeyCases[] = {
     {"Ctrl-C", SDLK_c, kCtrl, "\x03"},
     {"Ctrl-Enter", SDLK_RETURN, kCtrl, "\n"},
     {"Ctrl-Space", SDLK_SPACE, kCtrl, std::string(1, '\0')},
+    {"Ctrl-2", SDLK_2, kCtrl, std::string(1, '\0')},
+    {"Ctrl-H", SDLK_h, kCtrl, "\b"},
+    {"Ctrl-I", SDLK_i, kCtrl, "\t"},
+    {"Ctrl-J", SDLK_j, kCtrl, "\n"},
+    {"Ctrl-M", SDLK_m, kCtrl, "\r"},
+    {"Ctrl-Z", SDLK_z, kCtrl, "\x1a"},
+    {"Ctrl-[", SDLK_LEFTBRACKET, kCtrl, "\x1b"},
+    {"Ctrl-\\", SDLK_BACKSLASH, kCtrl, "\x1c"},
+    {"Ctrl-]", SDLK_RIGHTBRACKET, kCtrl, "\x1d"},
 };
 
 TEST(WindowKeys, KeysGiveWhatTheTerminalGivesForThem) {
@@ -168,6 +178,15 @@ const TextCase kTextCases[] = {
 
 TEST(WindowKeys, TypedTextBecomesCodePage437Characters) {
     ForEachCase(kTextCases, [](const TextCase& c) { EXPECT_EQ(window::TextInputEvents(c.utf8), c.events); });
+}
+
+// Typed text gives the keys the terminal and the page give for the same bytes.
+TEST(WindowKeys, TypedTextGivesWhatEveryHostGives) {
+    ForEachCase(typed_text::kTypedTextCases, [](const typed_text::TypedTextCase& c) {
+        std::vector<KeyEvent> expected;
+        if (c.expected) expected.push_back(*c.expected);
+        EXPECT_EQ(window::TextInputEvents(c.bytes), expected);
+    });
 }
 
 }  // namespace
