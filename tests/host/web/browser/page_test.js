@@ -337,14 +337,14 @@ async function failedReport(browser, url) {
   }
 }
 
-// Pastes `text` as the browser does when the user pastes into the page.
-const paste = (page, text) => page.evaluate((text) => {
-  const data = new DataTransfer();
-  data.setData('text/plain', text);
-  const event = new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true });
-  document.activeElement.dispatchEvent(event);
-  return event.defaultPrevented;
-}, text);
+// Pastes `text` as a user does: the clipboard holds it, and Ctrl-V, which
+// the page leaves to the browser, pastes it.
+async function paste(page, text) {
+  await page.evaluate((text) => navigator.clipboard.writeText(text), text);
+  await page.keyboard.down('Control');
+  await page.keyboard.press('KeyV', { commands: ['Paste'] });
+  await page.keyboard.up('Control');
+}
 
 async function pastedRun(browser, url) {
   const list = checklist({
@@ -352,14 +352,14 @@ async function pastedRun(browser, url) {
   });
   const page = await openPage(browser, path.join(out, 'pasted-run'));
   try {
+    await page.browserContext().overridePermissions(url, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
     await loadPage(page, url);
     await list.check('paste', async () => {
       const [opening, answers] = RUN.toForm.split(/(?<=\x08)/);  // the opening keys and the Backspace, typed
       await type(page, opening);
       // Line ends of both kinds, and characters the program has no key for,
       // which type nothing: a character outside code page 437 and a control character.
-      expect(await paste(page, answers.replace('\r', '\n').replace(/\r/g, '\r\n').replace('BBS', 'BBS\u2603\x07')),
-        'the page left the paste to the browser');
+      await paste(page, answers.replace('\r', '\n').replace(/\r/g, '\r\n').replace('BBS', 'BBS\u2603\x07'));
       await waitForScreen(page, RUN.form, 30000);
       await paste(page, RUN.restOfForm.replace(/\r/g, '\r\n'));
       await waitForScreen(page, RUN.instructions, 30000);
