@@ -7,9 +7,17 @@
 #include "host/web/WebHost.h"
 #include "pc/Machine.h"
 #include "pc/ProgramHalt.h"
+#ifdef SMIAPP_PAGE_TEST
+#include "tools/PageTestHost.h"
+#endif
 
 int main() {
-    web::WebHost host;
+    web::WebHost page;
+#ifdef SMIAPP_PAGE_TEST
+    page_test::PageTestHost host(page);  // the browser test's build
+#else
+    pc::Host& host = page;
+#endif
     int status = 0;
     std::string report;
     try {
@@ -24,6 +32,6 @@ int main() {
         status = 1;
         report = std::string("smiapp: ") + error.what() + "\r\n";
     }
-    host.End(status, report);
+    page.End(status, report);
     return status;
 }

@@ -36,7 +36,7 @@ async function measure(cdp, label) {
 (async () => {
   const site = path.resolve(process.argv[2] || 'build-web');
   const { server, url } = await servePage(site);
-  const browser = await launchChromium({ width: 1600, height: 900 });
+  const browser = await launchChromium({ width: 1600, height: 860 });
   try {
     const cdp = await browser.target().createCDPSession();
     const page = await openPage(browser, path.join(site, 'bench-downloads'));

@@ -1,4 +1,4 @@
-// Draws a recorded frame (host/pixels/FrameRecord.h) with the picture function
+// Draws a recorded frame (tools/FrameRecord.h) with the picture function
 // and writes the picture's bytes, 720x400 pixels of red, green, blue, alpha.
 //
 //   draw_frame <frame record> <picture out>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/pixels/FrameRecord.h"
+#include "tools/FrameRecord.h"
 #include "host/pixels/Picture.h"
 
 namespace {
@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     try {
         pixels::Picture picture;
         try {
-            pixels::DrawFrame(pixels::DecodeFrame(ReadBytes(argv[1])), picture);
+            pixels::DrawFrame(frame_record::DecodeFrame(ReadBytes(argv[1])), picture);
         } catch (const std::runtime_error& error) {
             throw std::runtime_error(std::string(argv[1]) + ": " + error.what());
         }

@@ -6,10 +6,10 @@
 #include <stdexcept>
 #include <utility>
 
-#include "host/pixels/FrameRecord.h"
 #include "host/pixels/PictureChange.h"
 #include "host/web/BrowserKeys.h"
 #include "host/web/BrowserWait.h"
+#include "host/web/ScreenText.h"
 
 namespace web {
 
@@ -38,11 +38,12 @@ EM_ASYNC_JS(void, web_wait, (double ms), {
 });
 
 // The picture, 4 bytes a pixel, up to the end of the scan lines that changed.
-EM_JS(void, web_picture, (const std::uint8_t* rgba, int width, int first, int end, const std::uint8_t* record,
-                          int recordBytes), {
-    if (Module.onPicture)
-        Module.onPicture(HEAPU8.subarray(rgba, rgba + end * width * 4), first, end,
-                         HEAPU8.subarray(record, record + recordBytes));
+EM_JS(void, web_picture, (const std::uint8_t* rgba, int width, int first, int end), {
+    if (Module.onPicture) Module.onPicture(HEAPU8.subarray(rgba, rgba + end * width * 4), first, end);
+});
+
+EM_JS(void, web_screen_text, (const char* utf8), {
+    if (Module.onScreenText) Module.onScreenText(UTF8ToString(utf8));
 });
 
 EM_JS(void, web_tone, (int hz, double atMs), {
@@ -74,6 +75,7 @@ WebHost::WebHost() : lastTurn_(PageClock()) {
 WebHost::~WebHost() { thePageHost = nullptr; }
 
 void WebHost::Present(const pc::Frame& frame) {
+    OfferText(frame);
     if (drewAny_ && pixels::SamePicture(frame, drawn_)) return;
     pixels::DrawFrame(frame, next_);
     // The whole picture the first time: the canvas starts out empty.
@@ -82,8 +84,15 @@ void WebHost::Present(const pc::Frame& frame) {
     drawn_ = frame;
     drewAny_ = true;
     std::swap(shown_, next_);
-    pixels::EncodeFrame(frame, record_);
-    web_picture(shown_.Bytes(), pixels::Picture::kWidth, lines.first, lines.end, record_.data(), int(record_.size()));
+    web_picture(shown_.Bytes(), pixels::Picture::kWidth, lines.first, lines.end);
+}
+
+// The page's reader has the screen's text whenever its characters change.
+void WebHost::OfferText(const pc::Frame& frame) {
+    const ScreenCharacters characters = CharactersOf(frame);
+    if (offeredText_ == characters) return;
+    offeredText_ = characters;
+    web_screen_text(ScreenTextUtf8(characters).c_str());
 }
 
 void WebHost::SetTone(int hz, pc::Ticks at) {
@@ -95,7 +104,6 @@ void WebHost::SetTone(int hz, pc::Ticks at) {
 void WebHost::Bell() { web_bell(emscripten_get_now()); }
 
 pc::Ticks WebHost::Service(pc::KeyboardLine& keyboard, pc::Ticks now) {
-    now_ = now;
     const pc::WallTime wall = PageClock();
     if (auto wait = BrowserWait(pacer_.Ahead(now, wall), wall - lastTurn_)) {
         web_wait(wait->count());
@@ -134,15 +142,14 @@ bool WebHost::TakeKey(const pc::KeyEvent& event) {
 // wait themselves: Asyncify unwinds one call stack at a time.
 extern "C" {
 
+// 0 when the key stays the browser's, 1 when the program took it, 2 when it
+// took it as Ctrl-Break: the page names the key that stopped a run.
 EMSCRIPTEN_KEEPALIVE int smiapp_keydown(const char* key, const char* code, int shift, int ctrl, int alt,
                                         int meta, int altGraph) {
     if (!web::thePageHost) return 0;
     const auto event = web::KeyDownEvent({key, code, shift != 0, ctrl != 0, alt != 0, meta != 0, altGraph != 0});
-    return event && web::thePageHost->TakeKey(*event);
-}
-
-EMSCRIPTEN_KEEPALIVE double smiapp_now_ms() {
-    return web::thePageHost ? pc::ToMilliseconds(web::thePageHost->Now()) : -1;
+    if (!event || !web::thePageHost->TakeKey(*event)) return 0;
+    return event->isBreak ? 2 : 1;
 }
 
 }

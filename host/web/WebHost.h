@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "host/pixels/Picture.h"
+#include "host/web/ScreenText.h"
 #include "pc/Host.h"
 #include "pc/Pacer.h"
 
@@ -15,11 +17,10 @@ namespace web {
 // Asyncify and paces virtual time to performance.now(). Frames that look new
 // go to the page's canvas, the speaker to WebAudio, the page's keys to the PC.
 //
-// The page's side, on the module object: onPicture(rgba, frameRecord),
-// onTone(hz, atMs), onBell(atMs), onEnd(status, report) with times on the
-// performance.now() clock; it calls smiapp_keydown for each keydown and
-// wakeProgram() after a key it gave, and may read smiapp_now_ms(), the
-// virtual time in milliseconds.
+// The page's side, on the module object: onPicture(rgba, first, end),
+// onScreenText(text), onTone(hz, atMs), onBell(atMs), onEnd(status, report)
+// with times on the performance.now() clock; it calls smiapp_keydown for each
+// key and wakeProgram() after the keys it gave.
 class WebHost final : public pc::Host {
 public:
     WebHost();
@@ -39,21 +40,20 @@ public:
     // A key from the page, taken between two of the program's turns; false
     // when the key is not the program's and the browser should have it.
     bool TakeKey(const pc::KeyEvent& event);
-    pc::Ticks Now() const { return now_; }
 
 private:
     pc::Ticks NextChange(pc::Ticks now) const;
+    void OfferText(const pc::Frame& frame);
 
     pc::Pacer pacer_;
     pc::WallTime lastTurn_;
-    pc::Ticks now_ = 0;
     std::vector<pc::KeyEvent> pending_;
     bool ended_ = false;
 
     pc::Frame drawn_;
     bool drewAny_ = false;
     pixels::Picture shown_, next_;
-    std::vector<std::uint8_t> record_;
+    std::optional<ScreenCharacters> offeredText_;
 };
 
 }  // namespace web

@@ -1,7 +1,8 @@
 // What the web page's browser test and benchmark share: the page's three files
 // served on the loopback address, Debian's chromium started headless and driven
-// over its DevTools protocol, and the page read back through its test hooks
-// (host/web/index.html).
+// over its DevTools protocol, and the page read back through what it offers
+// everyone (the screen's text) and through the callbacks the test gives its
+// module factory (`smiappTest` in the page, below).
 'use strict';
 const fs = require('fs');
 const http = require('http');
@@ -55,6 +56,46 @@ async function closeChromium(browser) {
   fs.rmSync(browser.profile, { recursive: true, force: true, maxRetries: 10 });
 }
 
+// Runs in the page before its own scripts: the module factory, once smiapp.js
+// defines it, takes the test's callbacks besides the page's. The page's module
+// is smiappTest.module. The test's build of the page (tools/PageTestHost.h)
+// hands over each frame it presents: smiappTest.lastFrame is the last, as a
+// frame record. smiappTest.hold() holds the canvas still, with the frame it
+// shows, until smiappTest.release().
+function testHooks() {
+  const test = window.smiappTest = { module: null, lastFrame: null };
+  const WIDTH = 720, HEIGHT = 400;
+  const picture = new Uint8Array(WIDTH * HEIGHT * 4);  // the picture as the program last drew it
+  let held = null;  // while the canvas is held: the lines changed since, and the last frame
+  test.hold = () => { held = { first: HEIGHT, end: 0, frame: null }; };
+  let factory = null;
+  Object.defineProperty(window, 'createSmiapp', {
+    configurable: true,
+    set(value) { factory = value; },
+    get() {
+      return factory && ((settings) => {
+        test.module = settings;
+        const onPicture = settings.onPicture;
+        settings.onPicture = (rgba, first, end) => {
+          picture.set(rgba.subarray(first * WIDTH * 4, end * WIDTH * 4), first * WIDTH * 4);
+          if (!held) return onPicture(picture, first, end);
+          [held.first, held.end] = [Math.min(held.first, first), Math.max(held.end, end)];
+        };
+        test.release = () => {
+          const { first, end, frame } = held;
+          held = null;
+          if (first < end) onPicture(picture, first, end);
+          if (frame) test.lastFrame = frame;
+        };
+        settings.onFrameRecord = (record) => {
+          if (held) held.frame = record.slice(); else test.lastFrame = record.slice();
+        };
+        return factory(settings);
+      });
+    },
+  });
+}
+
 // A page of its own browser context, whose downloads land in `directory`
 // under their names; `downloaded(name)` resolves to the file's path once whole.
 async function openPage(browser, directory) {
@@ -75,6 +116,7 @@ async function openPage(browser, directory) {
     if (waiting.has(name)) waiting.get(name)(file);
   });
   const page = await context.newPage();
+  await page.evaluateOnNewDocument(testHooks);
   page.errors = [];
   page.on('pageerror', (error) => page.errors.push(error.message));
   page.downloaded = (name, ms) => finished.has(name) ? Promise.resolve(finished.get(name)) :
@@ -88,31 +130,31 @@ async function openPage(browser, directory) {
 
 async function loadPage(page, url) {
   await page.goto(url, { waitUntil: 'load' });
-  await page.waitForFunction(() => settings.running === true && settings.lastFrame !== null, { timeout: 20000 });
+  await page.waitForFunction(() => smiappTest.module && smiappTest.module.running === true &&
+    document.getElementById('screen-text').textContent !== '', { timeout: 20000 });
 }
 
-// The screen's characters in the page's last frame, row by row (code page 437
-// bytes as they are: the tests look for ASCII). The frame record starts with
-// the frame's number and time, 8 bytes each, then 80x25 character and attribute pairs.
-function screenText(record) {
-  const rows = [];
-  for (let row = 0; row < 25; ++row) {
-    let text = '';
-    for (let column = 0; column < 80; ++column) text += String.fromCharCode(record[16 + (row * 80 + column) * 2]);
-    rows.push(text);
-  }
-  return rows.join('\n');
-}
+// The screen's text as the page offers it to screen readers.
+const shownText = (page) => page.evaluate(() => document.getElementById('screen-text').textContent);
 
 async function waitForScreen(page, needle, ms) {
-  const onScreen = `settings.lastFrame !== null && (${screenText})(settings.lastFrame).includes(${JSON.stringify(needle)})`;
   try {
-    await page.waitForFunction(onScreen, { polling: 50, timeout: ms });
+    await page.waitForFunction((needle) => document.getElementById('screen-text').textContent.includes(needle),
+      { polling: 50, timeout: ms }, needle);
   } catch (error) {
-    const record = await page.evaluate(() => settings.lastFrame && Array.from(settings.lastFrame));
     throw new Error(`"${needle}" did not come on the screen within ${ms / 1000} s; the screen shows:\n` +
-      (record ? screenText(record) : '(nothing)'));
+      await shownText(page));
   }
+}
+
+// The screen's characters in a frame record (tools/FrameRecord.h), row by row,
+// as code page 437 bytes: the record starts with the frame's number and time,
+// 8 bytes each, then 80x25 character and attribute pairs.
+function recordRows(record) {
+  const rows = [];
+  for (let row = 0; row < 25; ++row)
+    rows.push(Array.from({ length: 80 }, (_, column) => record[16 + (row * 80 + column) * 2]));
+  return rows;
 }
 
 async function waitForEnd(page, ms) {
@@ -145,5 +187,5 @@ const RUN = {
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-module.exports = { servePage, launchChromium, closeChromium, openPage, loadPage, waitForScreen, waitForEnd, type, screenText,
-  RUN, sleep };
+module.exports = { servePage, launchChromium, closeChromium, openPage, loadPage, shownText, waitForScreen, waitForEnd,
+  type, recordRows, RUN, sleep };

@@ -1,29 +1,34 @@
 // The web page in a real browser: Debian's chromium, headless, driven over its
-// DevTools protocol. Three runs at once, each in a browser context of its own:
-// a whole typed run (the report downloaded, the canvas against the picture
-// function), a run stopped with Ctrl-C, and a run whose report cannot be written.
+// DevTools protocol, each run in a browser context of its own: a whole typed
+// run (the report downloaded, the canvas against the picture function, the
+// screen's text for screen readers), a run stopped with Ctrl-C and one with
+// Ctrl-Break, a run whose report cannot be written, a run pasted, a run typed
+// on a phone's on-screen keyboard, the picture at the window sizes people use,
+// and the page as it is shipped.
 //
-//   node page_test.js <site> <draw_frame> <fixture> <output directory>
+//   node page_test.js <site> <test site> <draw_frame> <fixture> <output directory>
 //
-// <site> holds index.html, smiapp.js and smiapp.wasm; <draw_frame> is the native
-// picture function (tools/draw_frame). Ends with "N passed, N failed", and a
-// non-zero status on any failure; what a failed picture check saw is left in
-// the output directory.
+// <site> holds the shipped index.html, smiapp.js and smiapp.wasm; <test site>
+// the test's build of them (tools/PageTestHost.h), which the runs use;
+// <draw_frame> is the native picture function (tools/draw_frame). Ends with
+// "N passed, N failed", and a non-zero status on any failure; what a failed
+// picture check saw is left in the output directory.
 'use strict';
 const { execFileSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const { PNG } = require('pngjs');
-const { servePage, launchChromium, closeChromium, openPage, loadPage, waitForScreen, waitForEnd, type, RUN, sleep } =
-  require('./harness');
+const { servePage, launchChromium, closeChromium, openPage, loadPage, shownText, waitForScreen, waitForEnd, type,
+  recordRows, RUN, sleep } = require('./harness');
 
-const [site, drawFrame, fixture, out] = process.argv.slice(2).map((argument) => path.resolve(argument));
+const [site, testSite, drawFrame, fixture, out] = process.argv.slice(2).map((argument) => path.resolve(argument));
 if (!out) {
-  console.error('usage: node page_test.js <site> <draw_frame> <fixture> <output directory>');
+  console.error('usage: node page_test.js <site> <test site> <draw_frame> <fixture> <output directory>');
   process.exit(2);
 }
-// Room for the picture at twice its size, so that the scaling is checked too.
-const VIEWPORT = { width: 1600, height: 900 };
+// Room for the picture at twice its size, which fills 93 % of the height, so
+// that the whole-number scaling is checked too.
+const VIEWPORT = { width: 1600, height: 860 };
 const WIDTH = 720, HEIGHT = 400;
 
 let passed = 0, failed = 0;
@@ -50,28 +55,52 @@ function checklist(names) {
 }
 function expect(condition, message) { if (!condition) throw new Error(message); }
 
-// The canvas, as the screenshot shows it, against the native picture function's
-// drawing of the frame the page says it drew, scaled by the page's whole number.
+const nextPaint = (page) =>
+  page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+
+// Where the picture is and how it is drawn, in device pixels: the canvas on
+// the screen, the canvas's own size, the window and the footer.
+const layout = (page) => page.evaluate(() => {
+  const ratio = devicePixelRatio, canvas = document.getElementById('screen'), footer = document.querySelector('footer');
+  const box = (element) => {
+    const rect = element.getBoundingClientRect();
+    return { left: rect.left * ratio, top: rect.top * ratio, right: rect.right * ratio, bottom: rect.bottom * ratio,
+      width: rect.width * ratio, height: rect.height * ratio };
+  };
+  return { canvas: box(canvas), drawn: { width: canvas.width, height: canvas.height }, footer: box(footer),
+    footerCut: footer.scrollWidth > footer.clientWidth, window: { width: innerWidth * ratio, height: innerHeight * ratio } };
+});
+
+// The canvas against the native picture function's drawing of the frame the
+// page says it shows. Shown at a whole-number scale, what the screen shows (a
+// screenshot) is that drawing with each pixel a square of the scale's size;
+// shrunk to its room, the canvas holds the drawing at the next whole number,
+// pixel for pixel. Gives the layout it checked.
 async function checkPicture(page, label) {
-  await page.evaluate(() => { settings.frozen = true; });
+  await page.evaluate(() => smiappTest.hold());
   try {
-    // Two animation frames: whatever was drawn before the freeze is on the screen.
-    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
-    const record = Buffer.from(await page.evaluate(() => Array.from(settings.lastFrame)));
-    const shot = PNG.sync.read(await (await page.$('#screen')).screenshot({ type: 'png' }));
+    await nextPaint(page);  // whatever was drawn before the hold is on the screen
+    const record = Buffer.from(await page.evaluate(() => Array.from(smiappTest.lastFrame)));
+    const placed = await layout(page);
+    const drawnAt = placed.drawn.width / WIDTH;
+    expect(Number.isInteger(drawnAt) && placed.drawn.height === HEIGHT * drawnAt,
+      `the canvas is drawn at ${placed.drawn.width}x${placed.drawn.height}, not ${WIDTH}x${HEIGHT} times a whole number`);
+    const whole = Math.abs(placed.canvas.width - placed.drawn.width) < 0.5 &&
+      Math.abs(placed.canvas.height - placed.drawn.height) < 0.5;
+    const shot = PNG.sync.read(whole ? await (await page.$('#screen')).screenshot({ type: 'png' }) :
+      Buffer.from((await page.evaluate(() => document.getElementById('screen').toDataURL('image/png'))).split(',')[1], 'base64'));
+    expect(shot.width === placed.drawn.width && shot.height === placed.drawn.height,
+      `the ${whole ? 'screenshot' : 'canvas'} is ${shot.width}x${shot.height}, the canvas ${placed.drawn.width}x${placed.drawn.height}`);
+
     const recordFile = path.join(out, `${label}.frame`), pictureFile = path.join(out, `${label}.rgba`);
     fs.writeFileSync(recordFile, record);
     execFileSync(drawFrame, [recordFile, pictureFile]);
     const expected = fs.readFileSync(pictureFile);
-
-    const scale = shot.width / WIDTH;
-    expect(Number.isInteger(scale) && scale >= 1 && shot.height === HEIGHT * scale,
-      `the canvas is ${shot.width}x${shot.height} pixels, not ${WIDTH}x${HEIGHT} times a whole number`);
     let differing = 0, first = null;
     const wanted = new PNG({ width: shot.width, height: shot.height });
     for (let y = 0; y < shot.height; ++y)
       for (let x = 0; x < shot.width; ++x) {
-        const at = (y * shot.width + x) * 4, from = (Math.floor(y / scale) * WIDTH + Math.floor(x / scale)) * 4;
+        const at = (y * shot.width + x) * 4, from = (Math.floor(y / drawnAt) * WIDTH + Math.floor(x / drawnAt)) * 4;
         expected.copy(wanted.data, at, from, from + 4);
         if (shot.data[at] !== expected[from] || shot.data[at + 1] !== expected[from + 1] ||
             shot.data[at + 2] !== expected[from + 2]) {
@@ -86,9 +115,9 @@ async function checkPicture(page, label) {
         `first at (${first.x}, ${first.y}): shown ${first.shown}, drawn ${first.drawn}; see ${label}-shown.png ` +
         `and ${label}-drawn.png in ${out}`);
     }
-    return scale;
+    return { ...placed, drawnAt, whole, scale: placed.canvas.width / WIDTH };
   } finally {
-    await page.evaluate(() => { settings.frozen = false; });
+    await page.evaluate(() => smiappTest.release());
   }
 }
 
@@ -108,9 +137,26 @@ function recordSounds() {
   };
 }
 
+async function expectReport(page) {
+  const report = fs.readFileSync(await page.downloaded(RUN.report, 10000));
+  const wanted = fs.readFileSync(fixture);
+  if (!report.equals(wanted)) {
+    let at = 0;
+    while (at < report.length && report[at] === wanted[at]) ++at;
+    throw new Error(`${RUN.report} (${report.length} bytes) differs from ${path.basename(fixture)} ` +
+      `(${wanted.length} bytes) from byte ${at} on`);
+  }
+}
+
+// Code page 437 bytes and the characters a screen reader must be given for
+// them: the blank of 0, lines, blocks, shades, a letter, the last blank.
+const READER_GLYPHS = new Map([[0x00, ' '], [0xB3, '│'], [0xBA, '║'], [0xC4, '─'], [0xCD, '═'], [0xDB, '█'],
+  [0xDC, '▄'], [0xDF, '▀'], [0xB0, '░'], [0xB1, '▒'], [0xB2, '▓'], [0x82, 'é'], [0xFF, '\u00a0']]);
+
 async function wholeRun(browser, url) {
   const list = checklist({
     form: 'a form screen on the canvas is the picture function\'s drawing of its frame, at twice the size',
+    reader: 'the screen\'s text is offered to screen readers, whole, and the rows that changed read out',
     beep: 'a beep is a square wave of its pitch, started and stopped at the tone\'s times',
     report: 'the report is offered as a download under its name, equal to the fixture byte for byte',
     credits: 'the credits on the canvas are the picture function\'s drawing of their frame',
@@ -121,15 +167,45 @@ async function wholeRun(browser, url) {
     await page.evaluateOnNewDocument(recordSounds);
     await loadPage(page, url);
     await page.evaluate(() => {
-      const onTone = settings.onTone;
+      const onTone = smiappTest.module.onTone;
       window.tones = [];
-      settings.onTone = (hz, atMs) => { tones.push({ hz, atMs }); onTone(hz, atMs); };
+      smiappTest.module.onTone = (hz, atMs) => { tones.push({ hz, atMs }); onTone(hz, atMs); };
     });
     await type(page, RUN.toForm);
     await list.check('form', async () => {
       await waitForScreen(page, RUN.form, 60000);
       await sleep(300);  // the next field is drawn
-      expect(await checkPicture(page, 'form') === 2, 'the canvas is not at twice the size');
+      const { scale } = await checkPicture(page, 'form');
+      expect(scale === 2, `the canvas is at ${scale} times the size`);
+    });
+    await list.check('reader', async () => {
+      // The last frame and the text offered with it, taken together.
+      const { record, text } = await page.evaluate(() =>
+        ({ record: Array.from(smiappTest.lastFrame), text: document.getElementById('screen-text').textContent }));
+      const rows = text.split('\n'), recorded = recordRows(record);
+      expect(rows.length === 25 && rows.every((row) => [...row].length === 80),
+        `the text has ${rows.length} rows of ${rows.map((row) => [...row].length)} characters`);
+      const wrong = [], seen = new Set();
+      recorded.forEach((bytes, row) => [...rows[row]].forEach((character, column) => {
+        const byte = bytes[column];
+        const wanted = byte >= 0x20 && byte < 0x7F ? String.fromCharCode(byte) : READER_GLYPHS.get(byte);
+        if (wanted !== undefined) seen.add(byte);
+        if (wanted !== undefined && character !== wanted) wrong.push(`${character} for 0x${byte.toString(16)} at ${row}:${column}`);
+      }));
+      expect(wrong.length === 0, `the text is wrong: ${wrong.slice(0, 10).join(', ')}`);
+      expect([...seen].some((byte) => byte >= 0x80), 'the form shows no character beyond ASCII to check');
+      const told = 'Enter your alias as SysOp: Sysop';  // the row of the last answer, in words
+      await page.waitForFunction((told) => document.getElementById('screen-changes').textContent.includes(told),
+        { timeout: 3000 }, told).catch(async () => {
+        throw new Error(`the changes read out are: ${await page.evaluate(() =>
+          document.getElementById('screen-changes').innerText)}`);
+      });
+      const live = await page.evaluate(() => {
+        const region = document.getElementById('screen-changes');
+        return { polite: region.getAttribute('aria-live'), text: region.textContent };
+      });
+      expect(live.polite === 'polite', `the changes are in a region that is aria-live="${live.polite}"`);
+      expect(!/[\u2500-\u259f]/.test(live.text), `the changes read out have the screen's drawing in them: ${live.text}`);
     });
     await list.check('beep', async () => {
       // The Backspace in the empty first field: Beep(), 300 Hz for 200 ms.
@@ -146,14 +222,7 @@ async function wholeRun(browser, url) {
     await list.check('report', async () => {
       await waitForScreen(page, RUN.instructions, 30000);
       await type(page, ' ');
-      const report = fs.readFileSync(await page.downloaded(RUN.report, 10000));
-      const wanted = fs.readFileSync(fixture);
-      if (!report.equals(wanted)) {
-        let at = 0;
-        while (at < report.length && report[at] === wanted[at]) ++at;
-        throw new Error(`${RUN.report} (${report.length} bytes) differs from ${path.basename(fixture)} ` +
-          `(${wanted.length} bytes) from byte ${at} on`);
-      }
+      await expectReport(page);
     });
     await list.check('credits', async () => {
       await waitForScreen(page, RUN.credits, 10000);
@@ -185,12 +254,21 @@ const KEYS = [
   { key: 'Shift', code: 'ShiftLeft', shiftKey: true, taken: false },
 ];
 
+const nowMs = (page) => page.evaluate(() => smiappTest.module._smiapp_now_ms());
+
+async function pressWithCtrl(page, key) {
+  await page.keyboard.down('Control');
+  await page.keyboard.press(key);
+  await page.keyboard.up('Control');
+}
+
 async function stoppedRun(browser, url) {
   const list = checklist({
     keys: 'only the keys the program takes lose their browser action',
     stall: 'a stalled tab does not make virtual time jump',
-    stop: 'Ctrl-C stops the run as Ctrl-Break, and the page says so',
+    stop: 'Ctrl-C stops the run as Ctrl-Break, and the page says it was Ctrl-C',
     reload: 'a reload starts the program over',
+    break: 'Ctrl-Break stops the run, and the page says it was Ctrl-Break',
   });
   const page = await openPage(browser, path.join(out, 'stopped-run'));
   try {
@@ -206,29 +284,34 @@ async function stoppedRun(browser, url) {
     await list.check('stall', async () => {
       // The tab's thread is held for 2 s, as a debugger or a hidden tab would hold it.
       const before = await page.evaluate(() => {
-        const virtual = settings._smiapp_now_ms(), start = performance.now();
+        const virtual = smiappTest.module._smiapp_now_ms(), start = performance.now();
         while (performance.now() - start < 2000) { /* held */ }
         return virtual;
       });
       await sleep(500);
-      const ran = await page.evaluate(() => settings._smiapp_now_ms()) - before;
+      const ran = await nowMs(page) - before;
       expect(ran > 0 && ran < 1500, `virtual time ran ${ran.toFixed(0)} ms in the 2.5 s around a 2 s stall`);
     });
     await list.check('stop', async () => {
-      await page.keyboard.down('Control');
-      await page.keyboard.press('c');
-      await page.keyboard.up('Control');
+      await pressWithCtrl(page, 'c');
       const end = await waitForEnd(page, 10000);
       expect(end.status === '255', `the page ended with status ${end.status}: ${end.line}`);
-      expect(end.line.startsWith('smiapp was stopped with Ctrl-Break.'), `the page says: ${end.line}`);
+      expect(end.line.startsWith('smiapp was stopped with Ctrl-C.'), `the page says: ${end.line}`);
     });
     await list.check('reload', async () => {
       await page.reload({ waitUntil: 'load' });
-      await page.waitForFunction(() => settings.running === true && settings.lastFrame !== null, { timeout: 20000 });
-      const state = await page.evaluate(() => ({ status: document.body.dataset.status, now: settings._smiapp_now_ms() }));
+      await page.waitForFunction(() => smiappTest.module && smiappTest.module.running === true &&
+        smiappTest.lastFrame !== null, { timeout: 20000 });
+      const state = await page.evaluate(() => ({ status: document.body.dataset.status, now: smiappTest.module._smiapp_now_ms() }));
       expect(state.status === undefined, `the reloaded page says it ended with status ${state.status}`);
       expect(state.now < 5000, `the reloaded program is ${state.now} ms into its run`);
       expect(page.errors.length === 0, `errors on the page: ${page.errors.join('; ')}`);
+    });
+    await list.check('break', async () => {
+      await pressWithCtrl(page, 'Pause');
+      const end = await waitForEnd(page, 10000);
+      expect(end.status === '255', `the page ended with status ${end.status}: ${end.line}`);
+      expect(end.line.startsWith('smiapp was stopped with Ctrl-Break.'), `the page says: ${end.line}`);
     });
   } catch (error) {
     list.abandon(error);
@@ -241,7 +324,7 @@ async function failedReport(browser, url) {
   try {
     await loadPage(page, url);
     await list.check('error', async () => {
-      await page.evaluate((name) => settings.FS.mkdir(name), RUN.report);  // the name is taken by a directory
+      await page.evaluate((name) => smiappTest.module.FS.mkdir(name), RUN.report);  // the name is taken by a directory
       await type(page, RUN.toForm + RUN.restOfForm + ' ');
       const end = await waitForEnd(page, 90000);
       expect(end.status !== '0' && end.status !== '255' && /^\d+$/.test(end.status), `the page ended with status ${end.status}`);
@@ -254,20 +337,182 @@ async function failedReport(browser, url) {
   }
 }
 
+// Pastes `text` as a user does: the clipboard holds it, and Ctrl-V, which
+// the page leaves to the browser, pastes it.
+async function paste(page, text) {
+  await page.evaluate((text) => navigator.clipboard.writeText(text), text);
+  await page.keyboard.down('Control');
+  await page.keyboard.press('KeyV', { commands: ['Paste'] });
+  await page.keyboard.up('Control');
+}
+
+async function pastedRun(browser, url) {
+  const list = checklist({
+    paste: 'pasted answers type a key a character and one Enter a line end, CR LF or LF, and make the fixture\'s report',
+  });
+  const page = await openPage(browser, path.join(out, 'pasted-run'));
+  try {
+    await page.browserContext().overridePermissions(url, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+    await loadPage(page, url);
+    await list.check('paste', async () => {
+      const [opening, answers] = RUN.toForm.split(/(?<=\x08)/);  // the opening keys and the Backspace, typed
+      await type(page, opening);
+      // Line ends of both kinds, and characters the program has no key for,
+      // which type nothing: a character outside code page 437 and a control character.
+      await paste(page, answers.replace('\r', '\n').replace(/\r/g, '\r\n').replace('BBS', 'BBS\u2603\x07'));
+      await waitForScreen(page, RUN.form, 30000);
+      await paste(page, RUN.restOfForm.replace(/\r/g, '\r\n'));
+      await waitForScreen(page, RUN.instructions, 30000);
+      await type(page, ' ');
+      await expectReport(page);
+    });
+  } catch (error) {
+    list.abandon(error);
+  }
+}
+
+// A phone: a touch screen, no keyboard until a tap brings one up.
+const PHONE = { width: 412, height: 860, deviceScaleFactor: 1, isMobile: true, hasTouch: true };
+
+async function touchRun(browser, url) {
+  const list = checklist({
+    tap: 'a tap on the picture focuses a field for the on-screen keyboard',
+    typed: 'what an on-screen keyboard types reaches the program, a composed word once',
+  });
+  const page = await openPage(browser, path.join(out, 'touch-run'));
+  try {
+    await page.setViewport(PHONE);
+    await loadPage(page, url);
+    await list.check('tap', async () => {
+      const box = await (await page.$('#screen')).boundingBox();
+      await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+      const focused = await page.evaluate(() => ({ tag: document.activeElement.tagName,
+        editable: document.activeElement.matches('textarea:not([readonly]):not([disabled]), input:not([readonly])') }));
+      expect(focused.editable, `a tap focuses a ${focused.tag}, no field for the keyboard`);
+    });
+    await list.check('typed', async () => {
+      // Text as on-screen keyboards insert it: a character at a time, a
+      // committed word, a word composed and then committed.
+      const cdp = await page.createCDPSession();
+      const insert = (text) => cdp.send('Input.insertText', { text });
+      for (const character of '123456') await insert(character);
+      await page.keyboard.press('Backspace');  // an on-screen keyboard's Backspace is a key
+      await insert('My BBS');
+      await insert('\n');
+      for (const character of '555-0100\n') await insert(character);
+      await cdp.send('Input.imeSetComposition', { text: 'Sys', selectionStart: 3, selectionEnd: 3 });
+      await cdp.send('Input.imeSetComposition', { text: 'Sysop', selectionStart: 5, selectionEnd: 5 });
+      await insert('Sysop');
+      await insert('\n');
+      await waitForScreen(page, RUN.form, 30000);
+      await sleep(300);
+      const left = await page.evaluate(() => document.activeElement.value);
+      expect(left === '', `the field kept ${JSON.stringify(left)}`);
+      expect(page.errors.length === 0, `errors on the page: ${page.errors.join('; ')}`);
+    });
+  } catch (error) {
+    list.abandon(error);
+  }
+}
+
+// The window sizes people use, from a small laptop's to 4K, and a high-density screen.
+const SIZES = [
+  { width: 640, height: 480, whole: false },
+  { width: 1280, height: 720, whole: false },
+  { width: 1920, height: 1080, whole: false },
+  { width: 3840, height: 2160, whole: true },
+  { width: 1280, height: 720, deviceScaleFactor: 2, whole: false },
+];
+const sizeName = ({ width, height, deviceScaleFactor }) =>
+  `${width}x${height}${deviceScaleFactor ? ` at ${deviceScaleFactor} device pixels a pixel` : ''}`;
+
+async function sizesRun(browser, url) {
+  const list = checklist(Object.fromEntries(SIZES.map((size) => [sizeName(size),
+    `at ${sizeName(size)} the whole picture and footer show, the picture fills 90 % of the limiting side, ` +
+    (size.whole ? 'at a whole-number scale' : 'drawn at the next whole number and shrunk')])));
+  const page = await openPage(browser, path.join(out, 'sizes'));
+  try {
+    await loadPage(page, url);
+    for (const size of SIZES)
+      await list.check(sizeName(size), async () => {
+        const { whole, ...viewport } = size;
+        await page.setViewport({ deviceScaleFactor: 1, ...viewport });
+        await nextPaint(page);
+        const shown = await checkPicture(page, `size-${sizeName(size).replace(/ /g, '-')}`);
+        const { canvas, footer, window } = shown;
+        const inside = (box) => box.left >= -0.5 && box.top >= -0.5 && box.right <= window.width + 0.5 &&
+          box.bottom <= window.height + 0.5;
+        expect(inside(canvas) && canvas.bottom <= footer.top + 0.5,
+          `the picture at ${JSON.stringify(canvas)} is not wholly in the window above the footer`);
+        expect(inside(footer) && !shown.footerCut, `the footer at ${JSON.stringify(footer)} is cut off`);
+        const fills = Math.max(canvas.width / window.width, canvas.height / window.height);
+        expect(fills >= 0.9, `the picture fills ${(fills * 100).toFixed(1)} % of the limiting side`);
+        expect(Math.abs(canvas.width / canvas.height - WIDTH / HEIGHT) < 0.01,
+          `the picture is ${canvas.width}x${canvas.height}, not in the shape of ${WIDTH}x${HEIGHT}`);
+        expect(shown.whole === whole, `the picture is shown at ${shown.scale.toFixed(3)} times, ` +
+          `drawn at ${shown.drawnAt}`);
+        if (!whole)
+          expect(shown.drawnAt === Math.ceil(shown.scale),
+            `shown at ${shown.scale.toFixed(3)} times, the picture is drawn at ${shown.drawnAt}, not the next whole number`);
+      });
+    expect(page.errors.length === 0, `errors on the page: ${page.errors.join('; ')}`);
+  } catch (error) {
+    list.abandon(error);
+  }
+}
+
+// What smiapp.js offers and asks of its page: the functions it exports and
+// the callbacks on the module it calls.
+function moduleSurface(directory) {
+  const script = fs.readFileSync(path.join(directory, 'smiapp.js'), 'utf8');
+  const names = (pattern) => new Set([...script.matchAll(pattern)].map((match) => match[1]));
+  return { exports: names(/Module\["(_\w+)"\]/g), callbacks: names(/Module\.(on[A-Z]\w*)/g) };
+}
+
+async function shippedPage(browser, url) {
+  const list = checklist({
+    hooks: 'the shipped page exports no function and calls no callback of the test\'s build, and runs',
+  });
+  const page = await openPage(browser, path.join(out, 'shipped'));
+  try {
+    await list.check('hooks', async () => {
+      const shipped = moduleSurface(site), test = moduleSurface(testSite);
+      const hooks = ['_smiapp_now_ms', 'onFrameRecord'];
+      expect(hooks.every((name) => test.exports.has(name) || test.callbacks.has(name)),
+        `the test's build has not all of ${hooks.join(', ')}: look for what it exports anew`);
+      const carried = hooks.filter((name) => shipped.exports.has(name) || shipped.callbacks.has(name));
+      expect(carried.length === 0, `the shipped smiapp.js has ${carried.join(', ')}`);
+      await loadPage(page, url);
+      await type(page, '1');
+      await sleep(500);
+      const state = await page.evaluate(() => ({ lastFrame: smiappTest.lastFrame, status: document.body.dataset.status }));
+      expect(state.lastFrame === null && state.status === undefined, `the shipped page: ${JSON.stringify(state)}`);
+      expect(page.errors.length === 0, `errors on the page: ${page.errors.join('; ')}`);
+    });
+  } catch (error) {
+    list.abandon(error);
+  }
+}
+
 (async () => {
   fs.rmSync(out, { recursive: true, force: true });
   fs.mkdirSync(out, { recursive: true });
-  let server = null, browser = null, url = null;
+  const servers = [];
+  let browser = null;
   try {
-    ({ server, url } = await servePage(site));
+    const shipped = await servePage(site), tested = await servePage(testSite);
+    servers.push(shipped.server, tested.server);
     browser = await launchChromium(VIEWPORT);
-    console.log(`${await browser.version()}, the page at ${url}`);
-    await Promise.all([wholeRun(browser, url), stoppedRun(browser, url), failedReport(browser, url)]);
+    console.log(`${await browser.version()}, the page at ${shipped.url}, the test's build at ${tested.url}`);
+    // Two rounds, so that no run's timing suffers from too many beside it.
+    await Promise.all([wholeRun(browser, tested.url), stoppedRun(browser, tested.url), failedReport(browser, tested.url),
+      pastedRun(browser, tested.url)]);
+    await Promise.all([sizesRun(browser, tested.url), touchRun(browser, tested.url), shippedPage(browser, shipped.url)]);
   } catch (error) {
     fail('the browser test could run', error);
   } finally {
     if (browser) await closeChromium(browser);
-    if (server) server.close();
+    for (const server of servers) server.close();
   }
   console.log(`${passed} passed, ${failed} failed`);
   process.exit(failed ? 1 : 0);

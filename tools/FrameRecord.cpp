@@ -1,9 +1,9 @@
-#include "host/pixels/FrameRecord.h"
+#include "tools/FrameRecord.h"
 
 #include <stdexcept>
 #include <string>
 
-namespace pixels {
+namespace frame_record {
 
 namespace {
 
@@ -108,4 +108,4 @@ pc::Frame DecodeFrame(std::span<const std::uint8_t> bytes) {
     return frame;
 }
 
-}  // namespace pixels
+}  // namespace frame_record

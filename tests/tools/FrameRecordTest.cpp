@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "host/pixels/FrameRecord.h"
+#include "tools/FrameRecord.h"
 
 namespace {
 
@@ -41,14 +41,14 @@ void ExpectSame(const pc::Frame& a, const pc::Frame& b) {
 TEST(FrameRecord, GivesBackTheFrameItWasMadeOf) {
     std::vector<std::uint8_t> bytes = {1, 2, 3};  // whatever was there before goes
     for (const pc::Frame& frame : {FullFrame(), pc::Frame{}}) {
-        pixels::EncodeFrame(frame, bytes);
-        ExpectSame(pixels::DecodeFrame(bytes), frame);
+        frame_record::EncodeFrame(frame, bytes);
+        ExpectSame(frame_record::DecodeFrame(bytes), frame);
     }
 }
 
 TEST(FrameRecord, IsLittleEndianInTheOrderOfTheFields) {
     std::vector<std::uint8_t> bytes;
-    pixels::EncodeFrame(FullFrame(), bytes);
+    frame_record::EncodeFrame(FullFrame(), bytes);
     const std::vector<std::uint8_t> number(bytes.begin(), bytes.begin() + 8);
     EXPECT_EQ(number, (std::vector<std::uint8_t>{0xEF, 0xCD, 0xAB, 0x89, 0x67, 0x45, 0x23, 0x01}));
     EXPECT_EQ(bytes[16], FullFrame().text[0]) << "the text follows the number and the time";
@@ -57,11 +57,11 @@ TEST(FrameRecord, IsLittleEndianInTheOrderOfTheFields) {
 
 TEST(FrameRecord, RefusesWhatIsNoWholeFrame) {
     std::vector<std::uint8_t> bytes;
-    pixels::EncodeFrame(FullFrame(), bytes);
+    frame_record::EncodeFrame(FullFrame(), bytes);
     std::vector<std::uint8_t> cut(bytes.begin(), bytes.end() - 1), longer = bytes, counted = bytes;
     longer.push_back(0);
     // The change count, just before the three changes: one more than there are.
     counted[bytes.size() - 3 * 8 - 4] = 4;
     for (const auto& wrong : {cut, longer, counted, std::vector<std::uint8_t>{}})
-        EXPECT_THROW(pixels::DecodeFrame(wrong), std::runtime_error) << wrong.size() << " bytes";
+        EXPECT_THROW(frame_record::DecodeFrame(wrong), std::runtime_error) << wrong.size() << " bytes";
 }
