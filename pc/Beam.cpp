@@ -88,8 +88,8 @@ void Beam::RecordColourChange(Ticks now, std::uint8_t dacEntry) {
 
 Ticks Beam::NextVisibleChange(bool programWaits) const {
     if (!programWaits) return PresentationTime(frameNumber_);
-    if (!ShowsBlinkingText(presented_)) return kNever;
-    return PresentationTime((presented_.number / kBlinkFrames + 1) * kBlinkFrames);
+    const std::optional<std::uint64_t> blink = NextBlinkChange(presented_, presented_.number);
+    return blink ? PresentationTime(*blink) : kNever;
 }
 
 }  // namespace pc

@@ -79,7 +79,7 @@ std::function<const pc::Frame*(const std::vector<pc::Frame>&)> BeforeKey(pc::Tic
     return [key](const std::vector<pc::Frame>& frames) -> const pc::Frame* {
         const pc::Frame* chosen = nullptr;
         for (const pc::Frame& frame : frames)
-            if (frame.time < key && frame.number / pixels::kCursorBlinkFrames % 2 == 0) chosen = &frame;
+            if (frame.time < key && frame.number / pc::kCursorBlinkFrames % 2 == 0) chosen = &frame;
         return chosen;
     };
 }

@@ -72,8 +72,8 @@ TerminalRowColours FrameRenderer::ColoursOfRow(const std::array<pc::Rgb, 16>& ro
 FrameRenderer::Screen FrameRenderer::Normalise(const pc::Frame& frame, const ConsolePalette* palette) const {
     Screen screen;
     const bool paletteAsShown = !palette || palette_ == *palette;
-    const bool blinkHidden = (frame.number / kBlinkFrames) % 2 == 1;
-    const bool blinkAsShown = blinkHidden == ((lastRendered_.number / kBlinkFrames) % 2 == 1);
+    const bool blinkHidden = pc::BlinkHidden(frame.number);
+    const bool blinkAsShown = blinkHidden == pc::BlinkHidden(lastRendered_.number);
     for (int row = 0; row < kRows; ++row) {
         const auto rowText = [row](const pc::Frame& f) { return f.text.begin() + row * kColumns * 2; };
         if (known_ && blinkAsShown && paletteAsShown &&
@@ -103,11 +103,7 @@ FrameRenderer::Screen FrameRenderer::Normalise(const pc::Frame& frame, const Con
 
 // Most frames repeat the one before; those are told apart without looking at cells.
 bool FrameRenderer::SameAsLastRendered(const pc::Frame& frame) const {
-    const pc::Frame& last = lastRendered_;
-    return known_ && frame.text == last.text && frame.rowColours == last.rowColours &&
-           frame.cursorColumn == last.cursorColumn && frame.cursorRow == last.cursorRow &&
-           frame.cursorShape == last.cursorShape && frame.cursorVisible == last.cursorVisible &&
-           frame.number / kBlinkFrames % 2 == last.number / kBlinkFrames % 2;
+    return known_ && !pc::LooksDifferent(frame, lastRendered_);
 }
 
 std::string FrameRenderer::Render(const pc::Frame& frame) {

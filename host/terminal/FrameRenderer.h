@@ -19,8 +19,6 @@ namespace terminal {
 // changes the palette and not the cells.
 class FrameRenderer {
 public:
-    static constexpr int kBlinkFrames = pc::kBlinkFrames;  // the VGA's character blink: 16 frames on, 16 off
-
     explicit FrameRenderer(ColourDepth depth) : depth_(depth) {}
 
     // The terminal's size; the screen is centred in it. A change redraws everything.

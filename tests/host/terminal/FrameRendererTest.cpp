@@ -197,7 +197,7 @@ private:
                                  int originColumn = 0, int originRow = 0) {
     int wrong = 0;
     std::string report;
-    const bool blinkHidden = (frame.number / FrameRenderer::kBlinkFrames) % 2 == 1;
+    const bool blinkHidden = pc::BlinkHidden(frame.number);
     Expectation expected(frame, depth);
     for (int row = 0; row < pc::kScreenRows; ++row) {
         expected.StartRow(row);
