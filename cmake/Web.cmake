@@ -29,7 +29,7 @@ endfunction()
 # build tree, all relative to each other, for any static web server.
 function(smiapp_web_page target main_source)
   add_executable(${target} ${main_source})
-  target_link_libraries(${target} PRIVATE program host_web pc)
+  target_link_libraries(${target} PRIVATE program host_web host_common pc)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME smiapp RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
   smiapp_web_program(${target})
   target_link_options(${target} PRIVATE

@@ -11,17 +11,13 @@
 // (a pause prompt, the credits) or hung. Whenever its keyboard is empty it is
 // given a key, which a poll takes. It is hung if it leaves that key untaken
 // for far longer than any fade lasts, takes more of them than it has screens
-// that poll, or leaves keys typed ahead untaken for minutes. The runs take
-// place in a scratch directory of their own.
-
-#include <unistd.h>
+// that poll, or leaves keys typed ahead untaken for minutes. The report is
+// written to the headless host's disk in memory.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,8 +33,6 @@
 #include "screen/ShortText.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr pc::Ticks kProbeEvery = pc::Milliseconds(1'000);
 constexpr pc::Ticks kProbeUntakenLimit = pc::Milliseconds(20'000);  // far longer than any fade
@@ -228,49 +222,13 @@ void CheckReport(const std::string& report) {
     if (at != report.size()) fuzz::Fail("the report runs on past its 48 lines");
 }
 
-std::string ReadWhole(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-// A fresh directory to run in, made the current one for one run and then
-// removed with whatever the run left there. A run that fails leaves it behind.
-class ScratchDirectory {
-public:
-    ScratchDirectory() : previous_(fs::current_path()) {
-        std::string pattern = (fs::temp_directory_path() / "smiapp-fuzz-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) fuzz::Fail("no scratch directory");
-        path_ = pattern;
-        fs::current_path(path_);
-    }
-    ~ScratchDirectory() {
-        std::error_code ignored;
-        fs::current_path(previous_, ignored);
-        fs::remove_all(path_, ignored);
-    }
-    ScratchDirectory(const ScratchDirectory&) = delete;
-    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-    // What the run left there, file by file.
-    std::vector<std::string> Files() const {
-        std::vector<std::string> files;
-        for (const fs::directory_entry& entry : fs::directory_iterator(path_)) files.push_back(ReadWhole(entry.path()));
-        return files;
-    }
-
-private:
-    fs::path previous_;
-    fs::path path_;
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const ScratchDirectory scratch;
     fuzz::Input in(data, size);
     ProbingHost host(Script(in));
     host.KeepFrames(false);
-    pc::Machine machine(host);
+    pc::Machine machine(host, host.Disk());
     host.machine = &machine;
     pc::MachineScope scope(machine);
     bool ended = false;
@@ -289,9 +247,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::Fail("the run halted with status " + std::to_string(halt.ExitStatus()) + ": " + halt.Report());
     }
     // Whatever is there is a whole report: never half of one, nor anything else.
-    const std::vector<std::string> files = scratch.Files();
-    if (files.size() > 1 || (ended && files.empty()))
-        fuzz::Fail("the run left " + std::to_string(files.size()) + " files, not one report");
-    for (const std::string& report : files) CheckReport(report);
+    const std::map<std::string, std::string>& files = host.Disk().Files();
+    if (files.size() > 1 || (ended && files.empty()) || host.Disk().Unfinished() != 0)
+        fuzz::Fail("the run left " + std::to_string(files.size()) + " files and " +
+                   std::to_string(host.Disk().Unfinished()) + " unfinished, not one report");
+    for (const auto& file : files) CheckReport(file.second);
     return 0;
 }

@@ -16,8 +16,8 @@ Machine* gCurrentMachine = nullptr;
 
 }  // namespace
 
-Machine::Machine(Host& host)
-    : host_(host), keyboard_(host), beam_(host, text_, cursor_, vga_) {
+Machine::Machine(Host& host, pc::Disk& disk)
+    : host_(host), disk_(disk), keyboard_(host), beam_(host, text_, cursor_, vga_) {
     FillBlank(text_.data(), kScreenColumns * kScreenRows, 0x07);
 }
 

@@ -5,6 +5,7 @@
 
 #include "pc/Beam.h"
 #include "pc/BiosKeys.h"
+#include "pc/Disk.h"
 #include "pc/Host.h"
 #include "pc/Keyboard.h"
 #include "pc/KeyboardLine.h"
@@ -16,12 +17,13 @@ namespace pc {
 
 // The emulated PC: a clock, and on its bus text memory, the cursor, the
 // keyboard, the speaker, the VGA and the beam. Only virtual time drives it;
-// the host sees it through frames and the speaker, and serves its keyboard.
+// the host sees it through frames and the speaker, serves its keyboard, and
+// supplies the disk its file service writes to.
 class Machine final : private KeyboardLine {
 public:
     static constexpr std::size_t kKeyboardCapacity = Keyboard::kCapacity;
 
-    explicit Machine(Host& host);
+    Machine(Host& host, pc::Disk& disk);
 
     // Clock.
     Ticks Now() const { return now_; }
@@ -74,6 +76,9 @@ public:
 
     const Vga& VgaState() const { return vga_; }
 
+    // The host's disk, for the file service (OutputFile).
+    pc::Disk& Disk() { return disk_; }
+
 private:
     // The host's keyboard line.
     void Deliver(const KeyEvent& event) override;
@@ -89,6 +94,7 @@ private:
     void ServiceHost();
 
     Host& host_;
+    pc::Disk& disk_;
     Ticks now_ = 0;
     Ticks nextHostService_ = 0;  // everything scheduled at time 0 runs at the first Advance
     bool waitingForKey_ = false;

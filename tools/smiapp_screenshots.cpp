@@ -120,33 +120,12 @@ std::vector<Shot> WriteScript(Script& script) {
     return shots;
 }
 
-// The program writes its report into the current directory: it goes to a
-// scratch one that is removed afterwards.
-class ScratchDirectory {
-public:
-    ScratchDirectory() : previous_(fs::current_path()) {
-        std::string pattern = (fs::temp_directory_path() / "smiapp-screenshots-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a scratch directory");
-        path_ = pattern;
-        fs::current_path(path_);
-    }
-    ~ScratchDirectory() {
-        std::error_code ignored;
-        fs::current_path(previous_, ignored);
-        fs::remove_all(path_, ignored);
-    }
-
-private:
-    fs::path previous_, path_;
-};
-
 void TakeScreenshots(const fs::path& directory) {
     Script script;
     const std::vector<Shot> shots = WriteScript(script);
     headless::HeadlessHost host(script.Events());
     {
-        ScratchDirectory scratch;
-        pc::Machine machine(host);
+        pc::Machine machine(host, host.Disk());  // the report stays in memory
         pc::MachineScope scope(machine);
         machine.Advance(0);
         ResetProgramState();

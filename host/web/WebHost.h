@@ -17,7 +17,7 @@ namespace web {
 //
 // The page's side, on the module object: onPicture(rgba, frameRecord),
 // onTone(hz, atMs), onBell(atMs), onEnd(status, report) with times on the
-// performance.now() clock; it calls smiapp_keydown for each keydown and
+// performance.now() clock (and onReport(name, bytes), see PageDisk.h); it calls smiapp_keydown for each keydown and
 // wakeProgram() after a key it gave, and may read smiapp_now_ms(), the
 // virtual time in milliseconds.
 class WebHost final : public pc::Host {
