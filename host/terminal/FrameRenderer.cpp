@@ -92,7 +92,9 @@ FrameRenderer::Screen FrameRenderer::Normalise(const pc::Frame& frame, const Con
             if ((attribute & 0x80) && blinkHidden) cell.foreground = cell.background;
             // What does not show need not be sent: the glyph of a cell drawn in
             // its own background, the pen of a blank, the paper of a full block.
-            if (cell.foreground == cell.background) cell.glyph = ' ';
+            // A blank stays the blank it is, whatever its pen, as the frame's
+            // look (pc::LooksDifferent) has it.
+            if (cell.foreground == cell.background && cell.glyph != kBlankFF) cell.glyph = ' ';
             if (cell.glyph == ' ' || cell.glyph == kBlankFF) cell.foreground = kAnyColour;
             if (cell.glyph == kFullBlock) cell.background = kAnyColour;
             screen[index] = cell;
