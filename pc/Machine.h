@@ -99,15 +99,16 @@ private:
     Ticks nextHostService_ = 0;  // everything scheduled at time 0 runs at the first Advance
     bool waitingForKey_ = false;
 
-    // The status register only changes twice a scan line: it is kept until then.
-    std::uint8_t status_ = 0;
-    Ticks statusValidUntil_ = 0;
-    Ticks statusQuietUntil_ = 0;  // the status holds and no event falls due before this
-
     TextWindow text_{};
     CursorState cursor_;
     std::uint8_t videoMode_ = 3;
     Vga vga_;
+    // The status register only changes twice a scan line: it is kept until then.
+    // Kept well away from the clock, which each read of it advances: on a cache
+    // line of their own a busy-wait runs some 15% faster (bench/machine_speed).
+    std::uint8_t status_ = 0;
+    Ticks statusValidUntil_ = 0;
+    Ticks statusQuietUntil_ = 0;  // the status holds and no event falls due before this
     Keyboard keyboard_;
     Beam beam_;
 };
