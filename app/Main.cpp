@@ -14,6 +14,7 @@
 #include "app/CommandLine.h"
 #include "app/CpuLimit.h"
 #include "app/ProgramSequence.h"
+#include "host/common/PosixDisk.h"
 #include "host/terminal/TerminalHost.h"
 #include "pc/Machine.h"
 #include "pc/ProgramHalt.h"
@@ -83,7 +84,8 @@ int main(int argc, char** argv) {
     std::string report;
     std::string notice;
     try {
-        pc::Machine machine(*host->host);
+        common::PosixDisk disk;
+        pc::Machine machine(*host->host, disk);
         pc::MachineScope scope(machine);
         machine.Advance(0);
         status = RunProgram();

@@ -1,9 +1,12 @@
 // The program in a web page: main runs it as in a terminal, but on the web
-// host, and the page shows how the run ended instead of a shell.
+// host, and the page shows how the run ended instead of a shell. The report
+// is written to the module's file system and offered to the page for download.
 #include <exception>
 #include <string>
 
 #include "app/ProgramSequence.h"
+#include "host/common/PosixDisk.h"
+#include "host/web/PageDisk.h"
 #include "host/web/WebHost.h"
 #include "pc/Machine.h"
 #include "pc/ProgramHalt.h"
@@ -21,7 +24,9 @@ int main() {
     int status = 0;
     std::string report;
     try {
-        pc::Machine machine(host);
+        common::PosixDisk files;
+        web::PageDisk disk(files, web::OfferToThePage);
+        pc::Machine machine(host, disk);
         pc::MachineScope scope(machine);
         machine.Advance(0);
         status = RunProgram();

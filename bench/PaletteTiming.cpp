@@ -23,7 +23,7 @@ double CpuSeconds() {
 
 struct Bench {
     explicit Bench(std::vector<headless::ScriptEvent> script)
-        : host(std::move(script)), machine(host), scope(machine) {
+        : host(std::move(script)), machine(host, host.Disk()), scope(machine) {
         host.KeepFrames(false);
         machine.Advance(0);
         ResetProgramState();

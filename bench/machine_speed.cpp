@@ -21,7 +21,7 @@ void WaitForRetraceStart() {
 int main() {
     headless::HeadlessHost host({headless::ScriptEvent{pc::Milliseconds(3'600'000), {pc::CharacterKey('x'), false}}});
     host.KeepFrames(false);
-    pc::Machine machine(host);
+    pc::Machine machine(host, host.Disk());
     pc::MachineScope scope(machine);
     machine.Advance(0);
 

@@ -15,7 +15,7 @@ namespace {
 
 pc::Frame CreditsFrame() {
     headless::HeadlessHost host({headless::ScriptEvent{pc::Milliseconds(1000), {pc::CharacterKey('x'), false}}});
-    pc::Machine machine(host);
+    pc::Machine machine(host, host.Disk());
     pc::MachineScope scope(machine);
     machine.Advance(0);
     InitConsole();

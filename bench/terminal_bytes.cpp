@@ -40,7 +40,7 @@ constexpr ColourDepth kDepths[] = {ColourDepth::TrueColour, ColourDepth::Palette
 std::vector<pc::Frame> FramesOf(void (*scene)(), double keyAtMs) {
     const pc::Ticks at = pc::Ticks(keyAtMs * pc::kTicksPerMillisecond);
     headless::HeadlessHost host(std::vector<headless::ScriptEvent>{{at, {pc::CharacterKey('x'), false}}});
-    pc::Machine machine(host);
+    pc::Machine machine(host, host.Disk());
     pc::MachineScope scope(machine);
     machine.Advance(0);
     ResetProgramState();

@@ -17,6 +17,7 @@
 #include <poll.h>
 
 #include "app/ProgramState.h"
+#include "host/common/PosixDisk.h"
 #include "host/terminal/TerminalHost.h"
 #include "palette/Credits.h"
 #include "pc/Machine.h"
@@ -33,7 +34,8 @@ constexpr auto kRunTime = std::chrono::seconds(10);
     try {
         auto host = terminal::TerminalHost::Open();
         {
-            pc::Machine machine(*host);
+            common::PosixDisk disk;
+            pc::Machine machine(*host, disk);
             pc::MachineScope scope(machine);
             machine.Advance(0);
             ResetProgramState();

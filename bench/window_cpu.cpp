@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/ProgramState.h"
+#include "host/common/PosixDisk.h"
 #include "host/window/WindowHost.h"
 #include "palette/Credits.h"
 #include "pc/Machine.h"
@@ -62,7 +63,8 @@ double CpuSeconds(pid_t pid) {
         auto host = window::WindowHost::Open();
         [[maybe_unused]] const ssize_t written = ::write(ready, "!", 1);
         try {
-            pc::Machine machine(*host);
+            common::PosixDisk disk;
+            pc::Machine machine(*host, disk);
             pc::MachineScope scope(machine);
             machine.Advance(0);
             ResetProgramState();

@@ -42,7 +42,7 @@ std::string Where(int row, int column) {
 // counts unless the cell is blank; the paper unless it is a full block.
 void CheckShows(const TerminalEmulator& emulator, const pc::Frame& frame, ColourDepth depth, int originColumn,
                 int originRow) {
-    const bool blinkHidden = (frame.number / FrameRenderer::kBlinkFrames) % 2 == 1;
+    const bool blinkHidden = pc::BlinkHidden(frame.number);
     const auto encoder = terminal::MakeColourEncoder(depth);
     for (int row = 0; row < kRows; ++row)
         for (int column = 0; column < kColumns; ++column) {

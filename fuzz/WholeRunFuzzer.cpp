@@ -11,8 +11,8 @@
 // (a pause prompt, the credits) or hung. Whenever its keyboard is empty it is
 // given a key, which a poll takes. It is hung if it leaves that key untaken
 // for far longer than any fade lasts, takes more of them than it has screens
-// that poll, or leaves keys typed ahead untaken for minutes. The runs take
-// place in a scratch directory of their own.
+// that poll, or leaves keys typed ahead untaken for minutes. The report is
+// written to the headless host's disk in memory.
 
 #include <array>
 #include <cstddef>
@@ -31,7 +31,6 @@
 #include "pc/ProgramHalt.h"
 #include "screen/Console.h"
 #include "screen/ShortText.h"
-#include "tests/support/ScratchDirectory.h"
 
 namespace {
 
@@ -226,12 +225,10 @@ void CheckReport(const std::string& report) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // A run that fails leaves its directory behind.
-    const ScratchDirectory scratch("smiapp-fuzz");
     fuzz::Input in(data, size);
     ProbingHost host(Script(in));
     host.KeepFrames(false);
-    pc::Machine machine(host);
+    pc::Machine machine(host, host.Disk());
     host.machine = &machine;
     pc::MachineScope scope(machine);
     bool ended = false;
@@ -250,9 +247,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::Fail("the run halted with status " + std::to_string(halt.ExitStatus()) + ": " + halt.Report());
     }
     // Whatever is there is a whole report: never half of one, nor anything else.
-    const std::map<std::string, std::string> files = DirectoryContents();
-    if (files.size() > 1 || (ended && files.empty()))
-        fuzz::Fail("the run left " + std::to_string(files.size()) + " files, not one report");
-    for (const auto& [name, report] : files) CheckReport(report);
+    const std::map<std::string, std::string>& files = host.Disk().Files();
+    if (files.size() > 1 || (ended && files.empty()) || host.Disk().Unfinished() != 0)
+        fuzz::Fail("the run left " + std::to_string(files.size()) + " files and " +
+                   std::to_string(host.Disk().Unfinished()) + " unfinished, not one report");
+    for (const auto& file : files) CheckReport(file.second);
     return 0;
 }

@@ -38,14 +38,24 @@ bool ShowsBlinkingText(const Frame& frame) {
     return false;
 }
 
-bool LooksDifferent(const Frame& a, const Frame& b) {
+bool LooksDifferent(const Frame& a, const Frame& b, CursorBlink cursor) {
     if (a.text != b.text || a.cursorVisible != b.cursorVisible) return true;
     if (a.cursorVisible && (a.cursorColumn != b.cursorColumn || a.cursorRow != b.cursorRow ||
                             a.cursorShape != b.cursorShape))
         return true;
     if (!SameColoursShown(a, b) || a.colourChanges != b.colourChanges) return true;
-    const bool blinkTurned = a.number / kBlinkFrames % 2 != b.number / kBlinkFrames % 2;
-    return blinkTurned && ShowsBlinkingText(a);
+    if (cursor == CursorBlink::Drawn && a.cursorVisible &&
+        BlinkHidden(a.number, kCursorBlinkFrames) != BlinkHidden(b.number, kCursorBlinkFrames))
+        return true;
+    return BlinkHidden(a.number) != BlinkHidden(b.number) && ShowsBlinkingText(a);
+}
+
+std::optional<std::uint64_t> NextBlinkChange(const Frame& frame, std::uint64_t number, CursorBlink cursor) {
+    const int period = cursor == CursorBlink::Drawn && frame.cursorVisible ? kCursorBlinkFrames
+                       : ShowsBlinkingText(frame)                          ? kBlinkFrames
+                                                                           : 0;
+    if (period == 0) return std::nullopt;
+    return (number / std::uint64_t(period) + 1) * std::uint64_t(period);
 }
 
 }  // namespace pc

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "pc/VirtualTime.h"
@@ -47,7 +48,15 @@ struct Frame {
 };
 
 // Characters with attribute bit 7 blink: 16 frames shown, 16 frames hidden.
+// The cursor blinks twice as fast, so its phase turns whenever theirs does.
 inline constexpr int kBlinkFrames = 16;
+inline constexpr int kCursorBlinkFrames = 8;
+static_assert(kBlinkFrames % kCursorBlinkFrames == 0);
+
+// Frame `number` is in the hidden half of a blink `period` frames each way.
+constexpr bool BlinkHidden(std::uint64_t number, int period = kBlinkFrames) {
+    return number / std::uint64_t(period) % 2 == 1;
+}
 
 // Frame n reaches the end of its picture at this virtual time: the beam starts
 // at the top of frame 0 at power-on and never stops.
@@ -55,12 +64,23 @@ constexpr Ticks PresentationTime(std::uint64_t number) {
     return Ticks(number) * kTicksPerFrame + kVisibleLines * kTicksPerLine;
 }
 
+// Some character of the frame has its blink bit set.
 bool ShowsBlinkingText(const Frame& frame);
+
+// Who blinks the cursor: the host's own display (a terminal blinks its
+// cursor itself), or the frame number, as a VGA's picture shows it.
+enum class CursorBlink { Ignored, Drawn };
 
 // Whether two frames may look different on a screen: their text or cursor
 // differ, a colour differs that a row shows (a blank's foreground shows
-// nothing), or blinking text turns on or off between them. The cursor's own
-// blink is the host's to draw.
-bool LooksDifferent(const Frame& a, const Frame& b);
+// nothing), the colours change at other scan lines, or blinking text (and a
+// visible cursor, when its blink is drawn) turns on or off between them.
+bool LooksDifferent(const Frame& a, const Frame& b, CursorBlink cursor = CursorBlink::Ignored);
+
+// With nothing but time going on, the number of the first frame after
+// `number` that looks different from `frame` by its blink alone; none when
+// nothing blinks.
+std::optional<std::uint64_t> NextBlinkChange(const Frame& frame, std::uint64_t number,
+                                             CursorBlink cursor = CursorBlink::Ignored);
 
 }  // namespace pc

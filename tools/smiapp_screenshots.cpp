@@ -18,7 +18,6 @@
 #include "host/pixels/Picture.h"
 #include "pc/Machine.h"
 #include "pc/ProgramHalt.h"
-#include "tests/support/ScratchDirectory.h"
 #include "tools/PngFile.h"
 
 namespace {
@@ -79,7 +78,7 @@ std::function<const pc::Frame*(const std::vector<pc::Frame>&)> BeforeKey(pc::Tic
     return [key](const std::vector<pc::Frame>& frames) -> const pc::Frame* {
         const pc::Frame* chosen = nullptr;
         for (const pc::Frame& frame : frames)
-            if (frame.time < key && frame.number / pixels::kCursorBlinkFrames % 2 == 0) chosen = &frame;
+            if (frame.time < key && frame.number / pc::kCursorBlinkFrames % 2 == 0) chosen = &frame;
         return chosen;
     };
 }
@@ -125,9 +124,7 @@ void TakeScreenshots(const fs::path& directory) {
     const std::vector<Shot> shots = WriteScript(script);
     headless::HeadlessHost host(script.Events());
     {
-        // The run writes its report into the current directory.
-        ScratchDirectory scratch("smiapp-screenshots");
-        pc::Machine machine(host);
+        pc::Machine machine(host, host.Disk());  // the report stays in memory
         pc::MachineScope scope(machine);
         machine.Advance(0);
         ResetProgramState();

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "host/headless/MemoryDisk.h"
 #include "pc/Host.h"
 #include "pc/KeyboardLine.h"
 
@@ -25,8 +26,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// A host for tests and scripted runs: keys from a script, and a log of every
-// frame and tone change. Virtual time runs free.
+// A host for tests and scripted runs: keys from a script, a log of every
+// frame and tone change, and a disk in memory. Virtual time runs free.
 class HeadlessHost : public pc::Host {
 public:
     // How long the program may run on after the script's last input before the
@@ -47,6 +48,7 @@ public:
     const std::vector<ToneChange>& Tones() const { return tones_; }
     int Bells() const { return bells_; }
     bool ScriptDone() const { return next_ == script_.size(); }
+    MemoryDisk& Disk() { return disk_; }
 
 private:
     std::vector<ScriptEvent> script_;
@@ -58,6 +60,7 @@ private:
     pc::Frame lastFrame_;
     std::vector<ToneChange> tones_;
     int bells_ = 0;
+    MemoryDisk disk_;
 };
 
 }  // namespace headless

@@ -20,7 +20,7 @@ struct CursorCell {
 
 // The cursor as this frame shows it, or none: hidden, off-screen or blinked off.
 std::optional<CursorCell> ShownCursor(const pc::Frame& frame) {
-    if (!frame.cursorVisible || frame.number / kCursorBlinkFrames % 2 == 1) return std::nullopt;
+    if (!frame.cursorVisible || pc::BlinkHidden(frame.number, pc::kCursorBlinkFrames)) return std::nullopt;
     if (frame.cursorRow < 0 || frame.cursorRow >= pc::kScreenRows || frame.cursorColumn < 0 ||
         frame.cursorColumn >= pc::kScreenColumns)
         return std::nullopt;
@@ -58,7 +58,7 @@ void DrawFrame(const pc::Frame& frame, Picture& picture) {
     std::array<std::uint32_t, 16> colours;
     for (int c = 0; c < 16; ++c) colours[c] = PackPixel(frame.rowColours[0][c]);
     auto change = frame.colourChanges.begin();
-    const bool blinkedOff = frame.number / kCharacterBlinkFrames % 2 == 1;
+    const bool blinkedOff = pc::BlinkHidden(frame.number);
     const std::optional<CursorCell> cursor = ShownCursor(frame);
 
     std::uint32_t* out = picture.pixels.data();

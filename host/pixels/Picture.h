@@ -9,8 +9,6 @@ namespace pixels {
 
 inline constexpr int kCellWidth = 9;
 inline constexpr int kCellHeight = 16;
-inline constexpr int kCharacterBlinkFrames = 16;  // attribute bit 7: 16 frames on, 16 off
-inline constexpr int kCursorBlinkFrames = 8;      // the cursor blinks twice as fast
 
 // The 720x400 picture a VGA shows in 80x25 text mode, row by row from the top
 // left. Each pixel is 4 bytes in memory, red, green, blue, alpha, whatever the

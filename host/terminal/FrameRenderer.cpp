@@ -62,8 +62,8 @@ void FrameRenderer::Invalidate() {
 // `coloursAsShown`: the colours the terminal was told before look as they did.
 FrameRenderer::Screen FrameRenderer::Normalise(const pc::Frame& frame, bool coloursAsShown) const {
     Screen screen;
-    const bool blinkHidden = (frame.number / kBlinkFrames) % 2 == 1;
-    const bool blinkAsShown = blinkHidden == ((lastRendered_.number / kBlinkFrames) % 2 == 1);
+    const bool blinkHidden = pc::BlinkHidden(frame.number);
+    const bool blinkAsShown = blinkHidden == pc::BlinkHidden(lastRendered_.number);
     for (int row = 0; row < kRows; ++row) {
         const auto rowText = [row](const pc::Frame& f) { return f.text.begin() + row * kColumns * 2; };
         if (known_ && blinkAsShown && coloursAsShown &&
@@ -82,7 +82,9 @@ FrameRenderer::Screen FrameRenderer::Normalise(const pc::Frame& frame, bool colo
             if ((attribute & 0x80) && blinkHidden) cell.foreground = cell.background;
             // What does not show need not be sent: the glyph of a cell drawn in
             // its own background, the pen of a blank, the paper of a full block.
-            if (cell.foreground == cell.background) cell.glyph = ' ';
+            // A blank stays the blank it is, whatever its pen, as the frame's
+            // look (pc::LooksDifferent) has it.
+            if (cell.foreground == cell.background && cell.glyph != kBlankFF) cell.glyph = ' ';
             if (cell.glyph == ' ' || cell.glyph == kBlankFF) cell.foreground = kAnyColour;
             if (cell.glyph == kFullBlock) cell.background = kAnyColour;
             screen[index] = cell;
@@ -93,11 +95,7 @@ FrameRenderer::Screen FrameRenderer::Normalise(const pc::Frame& frame, bool colo
 
 // Most frames repeat the one before; those are told apart without looking at cells.
 bool FrameRenderer::SameAsLastRendered(const pc::Frame& frame) const {
-    const pc::Frame& last = lastRendered_;
-    return known_ && frame.text == last.text && frame.rowColours == last.rowColours &&
-           frame.cursorColumn == last.cursorColumn && frame.cursorRow == last.cursorRow &&
-           frame.cursorShape == last.cursorShape && frame.cursorVisible == last.cursorVisible &&
-           frame.number / kBlinkFrames % 2 == last.number / kBlinkFrames % 2;
+    return known_ && !pc::LooksDifferent(frame, lastRendered_);
 }
 
 std::string FrameRenderer::Render(const pc::Frame& frame) {

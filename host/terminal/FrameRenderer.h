@@ -19,8 +19,6 @@ namespace terminal {
 // are told is the depth's encoder's (host/terminal/ColourEncoder.h).
 class FrameRenderer {
 public:
-    static constexpr int kBlinkFrames = pc::kBlinkFrames;  // the VGA's character blink: 16 frames on, 16 off
-
     explicit FrameRenderer(ColourDepth depth) : colours_(MakeColourEncoder(depth)) {}
 
     // The terminal's size; the screen is centred in it. A change redraws everything.

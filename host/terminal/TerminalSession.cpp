@@ -12,8 +12,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "pc/OutputFile.h"
-#include "pc/WriteAll.h"
+#include "host/common/FatalSignalUndo.h"
+#include "host/common/WriteAll.h"
 
 namespace terminal {
 
@@ -98,10 +98,18 @@ struct sigaction gPrevious[NSIG];
 std::vector<int> gTaken;
 
 void GiveBack() {  // async-signal-safe
-    pc::WriteAll(gFd, std::string_view(gColourRestore, gColourRestoreSize));
-    pc::WriteAll(gFd, kLeaveModes);
+    common::WriteAll(gFd, std::string_view(gColourRestore, gColourRestoreSize));
+    common::WriteAll(gFd, kLeaveModes);
     ::tcsetattr(gFd, TCSADRAIN, &gSaved);
 }
+
+// What a fatal signal undoes of the session.
+void GiveBackIfTaken() noexcept {
+    if (!gActive) return;
+    gActive = 0;
+    GiveBack();
+}
+common::UndoStep gUndo = common::kNoUndo;
 
 void Wake() {
     const int saved = errno;
@@ -136,14 +144,11 @@ void Take(int signal, void (*handler)(int), bool holdOthers = false) {
     gTaken.push_back(signal);
 }
 
-// The terminal back and no half-written file left; then the signal does what
-// it would have done, so the shell sees the status it expects.
+// The terminal back and no half-written file left, and whatever else was
+// registered undone; then the signal does what it would have done, so the
+// shell sees the status it expects.
 void OnFatalSignal(int signal) {
-    if (gActive) {
-        gActive = 0;
-        GiveBack();
-    }
-    pc::OutputFile::RemoveUnfinished();
+    common::RunFatalSignalUndo();
     Install(signal, SIG_DFL);
     ::raise(signal);
 }
@@ -191,6 +196,7 @@ TerminalSession::TerminalSession(std::string_view colourRestore) {
         if (current.sa_handler != SIG_IGN) Take(signal, OnFatalSignal, true);
     }
     Take(SIGTSTP, OnStop);
+    gUndo = common::UndoOnFatalSignal(GiveBackIfTaken);
     Reenter();
     gResumed = 0;
 }
@@ -200,7 +206,7 @@ TerminalSession::~TerminalSession() { Restore(); }
 void TerminalSession::Reenter() {
     const termios raw = RawModeOf(gSaved);
     ::tcsetattr(fd_, TCSADRAIN, &raw);
-    pc::WriteAll(fd_, kEnterModes);
+    common::WriteAll(fd_, kEnterModes);
     gActive = 1;
 }
 
@@ -209,6 +215,8 @@ void TerminalSession::Restore() {
     restored_ = true;
     gActive = 0;
     GiveBack();
+    common::ForgetUndo(gUndo);
+    gUndo = common::kNoUndo;
     for (int signal : gTaken) ::sigaction(signal, &gPrevious[signal], nullptr);
     gTaken.clear();
     ::close(gWake[0]);
@@ -267,6 +275,6 @@ TerminalSession::Events TerminalSession::TakeEvents() {
     return events;
 }
 
-bool TerminalSession::Write(std::string_view bytes) { return pc::WriteAll(fd_, bytes); }
+bool TerminalSession::Write(std::string_view bytes) { return common::WriteAll(fd_, bytes); }
 
 }  // namespace terminal

@@ -76,7 +76,7 @@ WebHost::~WebHost() { thePageHost = nullptr; }
 
 void WebHost::Present(const pc::Frame& frame) {
     OfferText(frame);
-    if (drewAny_ && pixels::SamePicture(frame, drawn_)) return;
+    if (drewAny_ && !pc::LooksDifferent(frame, drawn_, pc::CursorBlink::Drawn)) return;
     pixels::DrawFrame(frame, next_);
     // The whole picture the first time: the canvas starts out empty.
     const pixels::LineSpan lines =
@@ -120,7 +120,7 @@ pc::Ticks WebHost::Service(pc::KeyboardLine& keyboard, pc::Ticks now) {
 pc::Ticks WebHost::NextChange(pc::Ticks now) const {
     pc::Ticks next = now + kLongestIdle;
     if (drewAny_)
-        if (const auto blink = pixels::NextBlinkChange(drawn_))
+        if (const auto blink = pc::NextBlinkChange(drawn_, drawn_.number, pc::CursorBlink::Drawn))
             next = std::min(next, drawn_.time + pc::Ticks(*blink - drawn_.number) * pc::kTicksPerFrame - 1);
     return next;
 }

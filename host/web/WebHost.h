@@ -19,8 +19,9 @@ namespace web {
 //
 // The page's side, on the module object: onPicture(rgba, first, end),
 // onScreenText(text), onTone(hz, atMs), onBell(atMs), onEnd(status, report)
-// with times on the performance.now() clock; it calls smiapp_keydown for each
-// key and wakeProgram() after the keys it gave.
+// with times on the performance.now() clock, and onReport(name, bytes) (see
+// PageDisk.h); it calls smiapp_keydown for each key and wakeProgram() after
+// the keys it gave.
 class WebHost final : public pc::Host {
 public:
     WebHost();

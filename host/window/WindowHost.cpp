@@ -232,7 +232,7 @@ bool LiveWindowHost::ScreenSettled() const {
 pc::Ticks LiveWindowHost::NextBlinkChange() const {
     // The latest frame looks like the one drawn, or is still to be drawn.
     const pc::Frame& last = havePending_ ? pending_ : drawn_;
-    const std::optional<std::uint64_t> next = pixels::NextBlinkChange(last, lastNumber_);
+    const std::optional<std::uint64_t> next = pc::NextBlinkChange(last, lastNumber_, pc::CursorBlink::Drawn);
     if (!next) return pc::kNever;
     return lastTime_ + pc::Ticks(*next - lastNumber_) * pc::kTicksPerFrame;
 }
@@ -344,7 +344,7 @@ void LiveWindowHost::DrawLatest(pc::WallTime due) {
     if (!havePending_) return;
     if (pc::WallClock::now() - due > kFramePeriod) return;
     havePending_ = false;
-    if (haveDrawn_ && pixels::SamePicture(pending_, drawn_)) return;
+    if (haveDrawn_ && !pc::LooksDifferent(pending_, drawn_, pc::CursorBlink::Drawn)) return;
     std::swap(drawn_, pending_);
     haveDrawn_ = true;
     pixels::DrawFrame(drawn_, picture_);

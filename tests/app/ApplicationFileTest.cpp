@@ -12,6 +12,7 @@
 
 #include "app/ApplicationFile.h"
 #include "app/ApplicationForm.h"
+#include "host/common/PosixDisk.h"
 #include "pc/ProgramHalt.h"
 #include "screen/Console.h"
 #include "tests/support/CaseTable.h"
@@ -176,13 +177,12 @@ TEST(ApplicationFile, NameIsABareNameFromTheFirstEightCharacters) {
     };
     ForEachCase(cases, [&](const Case& c) {
         SCOPED_TRACE(c.board);
-        ScratchDirectory scratch;
         HeadlessRun run;
         ApplicationForm.BbsName = c.board;
         MakeApplicationFileName();
         EXPECT_EQ(ApplicationFileName.Str(), c.name);
         WriteApplicationFile();
-        const auto contents = DirectoryContents();
+        const auto& contents = run.Disk().Files();
         ASSERT_EQ(contents.size(), 1u);
         EXPECT_EQ(contents.begin()->first, c.hostName);
     });
@@ -216,12 +216,11 @@ TEST(ApplicationFile, InstructionsNameTheFileAndWaitForOneKey) {
 }
 
 TEST(ApplicationFile, ReportMatchesTheFixtureByteForByte) {
-    ScratchDirectory scratch;
     HeadlessRun run;
     FillTypicalForm();
     MakeApplicationFileName();
     WriteApplicationFile();
-    const std::string report = ReadWholeFile("My_BBS.APP");
+    const std::string report = run.Disk().Files().at("My_BBS.APP");
     EXPECT_EQ(report, ReadWholeFile(kFixtures / "filled-form.APP.expected"));
 
     std::size_t lines = 0;
@@ -236,12 +235,11 @@ TEST(ApplicationFile, ReportMatchesTheFixtureByteForByte) {
 }
 
 TEST(ApplicationFile, AnUnansweredFormStillGives48Lines) {
-    ScratchDirectory scratch;
     HeadlessRun run;
     ApplicationForm.BbsName = "X";
     MakeApplicationFileName();
     WriteApplicationFile();
-    const std::string report = ReadWholeFile("X.APP");
+    const std::string report = run.Disk().Files().at("X.APP");
     EXPECT_NE(report.find("\r\nSysOp Age:               0\r\n"), std::string::npos);
     std::size_t lines = 0;
     for (char c : report) lines += c == '\n';
@@ -250,7 +248,8 @@ TEST(ApplicationFile, AnUnansweredFormStillGives48Lines) {
 
 TEST(ApplicationFile, ReplacesAnEarlierFileAndLeavesNothingElse) {
     ScratchDirectory scratch;
-    HeadlessRun run;
+    common::PosixDisk files;
+    HeadlessRun run(files);
     WriteWholeFile("My_BBS.APP", kEarlierReport);
     FillTypicalForm();
     MakeApplicationFileName();
@@ -262,7 +261,8 @@ TEST(ApplicationFile, ReplacesAnEarlierFileAndLeavesNothingElse) {
 
 TEST(ApplicationFile, CreatedWithTheUsualPermissions) {
     ScratchDirectory scratch;
-    HeadlessRun run;
+    common::PosixDisk files;
+    HeadlessRun run(files);
     const mode_t previous = ::umask(022);
     ApplicationForm.BbsName = "X";
     MakeApplicationFileName();
@@ -275,7 +275,8 @@ TEST(ApplicationFile, CreatedWithTheUsualPermissions) {
 
 TEST(ApplicationFile, ReadOnlyDirectory) {
     ScratchDirectory scratch;
-    HeadlessRun run;
+    common::PosixDisk files;
+    HeadlessRun run(files);
     FillTypicalForm();
     MakeApplicationFileName();
     if (::geteuid() == 0) {
@@ -295,7 +296,8 @@ TEST(ApplicationFile, ReadOnlyDirectory) {
 
 TEST(ApplicationFile, FullDisk) {
     ScratchDirectory scratch;
-    HeadlessRun run;
+    common::PosixDisk files;
+    HeadlessRun run(files);
     ScratchDisk disk(scratch.Path() / "disk", "size=8k");
     if (!disk.Mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
     WriteWholeFile("My_BBS.APP", kEarlierReport);  // takes one of the two pages
@@ -317,7 +319,8 @@ TEST(ApplicationFile, FullDisk) {
 
 TEST(ApplicationFile, WriteBeyondTheFileSizeLimit) {
     ScratchDirectory scratch;
-    HeadlessRun run;
+    common::PosixDisk files;
+    HeadlessRun run(files);
     WriteWholeFile("My_BBS.APP", kEarlierReport);
     FillTypicalForm();
     MakeApplicationFileName();
@@ -336,7 +339,8 @@ TEST(ApplicationFile, WriteBeyondTheFileSizeLimit) {
 TEST(ApplicationFile, NameTakenByADirectory) {
     // Everything is written and flushed; only the last step, the rename, fails.
     ScratchDirectory scratch;
-    HeadlessRun run;
+    common::PosixDisk files;
+    HeadlessRun run(files);
     fs::create_directory("My_BBS.APP");
     WriteWholeFile("My_BBS.APP/inside", kEarlierReport);
     FillTypicalForm();
@@ -347,7 +351,8 @@ TEST(ApplicationFile, NameTakenByADirectory) {
 
 TEST(ApplicationFile, NoTemporaryDirectoryToSaveACopyIn) {
     ScratchDirectory scratch;
-    HeadlessRun run;
+    common::PosixDisk files;
+    HeadlessRun run(files);
     TemporaryDirectory temporary;
     ::setenv("TMPDIR", (temporary.Path() / "missing").c_str(), 1);
     fs::create_directory("My_BBS.APP");
@@ -357,7 +362,6 @@ TEST(ApplicationFile, NoTemporaryDirectoryToSaveACopyIn) {
 }
 
 TEST(ApplicationFile, TheNoticeOfAWrittenReport) {
-    ScratchDirectory scratch;
     HeadlessRun run;
     ApplicationForm.BbsName = "Caf\x82 Bar";
     MakeApplicationFileName();
@@ -366,7 +370,8 @@ TEST(ApplicationFile, TheNoticeOfAWrittenReport) {
 
 TEST(ApplicationFile, ATemporaryDirectoryNamedWithItsSlash) {
     ScratchDirectory scratch;
-    HeadlessRun run;
+    common::PosixDisk files;
+    HeadlessRun run(files);
     TemporaryDirectory temporary;
     ::setenv("TMPDIR", (temporary.Path().string() + "/").c_str(), 1);
     fs::create_directory("My_BBS.APP");

@@ -8,7 +8,6 @@
 #include "screen/Uncrunch.h"
 #include "tests/app/QuestionnaireKeys.h"
 #include "tests/support/HeadlessRun.h"
-#include "tests/support/ScratchDirectory.h"
 
 namespace {
 
@@ -23,7 +22,6 @@ std::string Rows(const std::uint8_t* text, int first, int last) {
 // black, then fades in under its pause prompt; a key brings the about page,
 // drawn unseen in the same way.
 TEST(OpeningScreens, LogoThenAboutPageEachRevealedByTheFade) {
-    ScratchDirectory scratch;
     std::vector<ScriptPart> keys = {Keys("123456")};
     for (const ScriptPart& part : QuestionnaireKeys()) keys.push_back(part);
     keys.push_back(Keys("kx"));

@@ -3,10 +3,8 @@
 #include "app/ProgramSequence.h"
 #include "tests/app/QuestionnaireKeys.h"
 #include "tests/support/HeadlessRun.h"
-#include "tests/support/ScratchDirectory.h"
 
 TEST(ProgramRun, EndsWithTheCursorVisibleAndStatusZero) {
-    ScratchDirectory scratch;  // the run writes its report here
     std::vector<ScriptPart> keys = {Keys("123456")};  // the logo, the about page, four rules screens
     for (const ScriptPart& part : QuestionnaireKeys()) keys.push_back(part);
     keys.push_back(Keys("k"));  // the sending instructions

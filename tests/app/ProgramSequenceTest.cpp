@@ -3,18 +3,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <optional>
-#include <unistd.h>
 #include <string>
 #include <vector>
 
 #include "app/ApplicationForm.h"
 #include "content/CreditsText.h"
 #include "palette/Dac.h"
+#include "host/headless/MemoryDisk.h"
 #include "screen/Console.h"
 #include "tests/app/QuestionnaireKeys.h"
 #include "tests/support/HeadlessRun.h"
-#include "tests/support/ScratchDirectory.h"
 
 namespace {
 
@@ -39,29 +37,26 @@ std::size_t CreditsFrames(const HeadlessRun& run) {
 // A key that gives two values ends a pause with its 0 and leaves its scan code
 // for whatever reads next: at the last rules screen that is the first field.
 TEST(ProgramSequence, ScanCodeLeftByTheLastRulesScreenIsTheFirstKeystrokeOfTheForm) {
-    ScratchDirectory scratch;
     HeadlessRun run(WholeRunKeys({Keys("12345"), pc::key::Up}, QuestionnaireKeys(), {Keys("kx")}));
     ASSERT_EQ(run.RunProgramToEnd(), 0) << run.HaltReport();
     EXPECT_EQ(ApplicationForm.BbsName.Str(), "HMy BBS") << "Up is 0 then 72, the letter H";
-    EXPECT_EQ(DirectoryContents().count("HMy_BBS.APP"), 1u);
+    EXPECT_EQ(run.Disk().Files().count("HMy_BBS.APP"), 1u);
 }
 
 // Pressed at the sending instructions, the scan code is already waiting when
 // the credits start, so they end at once, and it is still waiting when the
 // program ends.
 TEST(ProgramSequence, ScanCodeLeftAtTheInstructionsIsStillWaitingAtTheEnd) {
-    ScratchDirectory scratch;
     HeadlessRun run(WholeRunKeys({Keys("123456")}, QuestionnaireKeys(), {At(40'000, pc::key::Right)}));
     ASSERT_EQ(run.RunProgramToEnd(), 0) << run.HaltReport();
     EXPECT_TRUE(KeyWaiting());
     EXPECT_EQ(GetKey(), pc::scan::Right);
-    EXPECT_EQ(DirectoryContents().count("My_BBS.APP"), 1u);
+    EXPECT_EQ(run.Disk().Files().count("My_BBS.APP"), 1u);
 }
 
 // From the last rules screen until the credits the palette stays at the saved
 // one: the form screens, the instructions and the report never fade.
 TEST(ProgramSequence, NoFadeBetweenTheRulesAndTheCredits) {
-    ScratchDirectory scratch;
     std::vector<ScriptPart> form = QuestionnaireKeys();
     for (auto& part : form)
         for (auto& event : part.events) event.at = pc::Milliseconds(40'000);
@@ -89,31 +84,20 @@ TEST(ProgramSequence, NoFadeBetweenTheRulesAndTheCredits) {
 }
 
 TEST(ProgramSequence, CtrlBreakInTheFormStopsWithStatus255AndNoReport) {
-    ScratchDirectory scratch;
     HeadlessRun run({Keys("123456"), Keys("My B"), At(30'000, Break())});
     EXPECT_EQ(run.RunProgramToEnd(), 255);
     EXPECT_EQ(run.HaltReport(), "^C\r\n");
-    EXPECT_TRUE(DirectoryContents().empty());
+    EXPECT_TRUE(run.Disk().Files().empty());
+    EXPECT_EQ(run.Disk().Unfinished(), 0u);
     EXPECT_EQ(CreditsFrames(run), 0u);
 }
 
 // A report that cannot be written stops the run at once with the host's error
 // number; the instructions stay on screen and the credits never come.
 TEST(ProgramSequence, AFailedReportStopsTheRunWithTheErrorCode) {
-    ScratchDirectory scratch;
-    TemporaryDirectory temporary;  // where the report is saved instead
-    std::optional<ScratchDisk> disk;
-    int expected = EACCES;
-    if (::geteuid() == 0) {  // root writes anywhere: take a read-only file system
-        disk.emplace(scratch.Path() / "disk", "size=64k");
-        if (!disk->Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
-        ASSERT_TRUE(disk->MakeReadOnly());
-        expected = EROFS;
-    } else {
-        std::filesystem::permissions(scratch.Path(), std::filesystem::perms::owner_read |
-                                                         std::filesystem::perms::owner_exec);
-    }
+    const int expected = EROFS;
     HeadlessRun run(WholeRunKeys({Keys("123456")}, QuestionnaireKeys(), {Keys("kx")}));
+    run.Disk().Refuse(headless::MemoryDisk::Step::Create, expected);
     EXPECT_EQ(run.RunProgramToEnd(), expected);
     char code[4];
     std::snprintf(code, sizeof code, "%03d", expected);
@@ -122,7 +106,6 @@ TEST(ProgramSequence, AFailedReportStopsTheRunWithTheErrorCode) {
     EXPECT_TRUE(run.HaltReport().ends_with(".\r\n"));
     EXPECT_EQ(run.Screen().Text(2, 1, 5), "send ") << "the instructions stay on screen";
     EXPECT_EQ(CreditsFrames(run), 0u);
-    EXPECT_TRUE(DirectoryContents().empty());
-    EXPECT_EQ(temporary.Contents().size(), 1u) << run.HaltReport();
-    if (!disk) std::filesystem::permissions(scratch.Path(), std::filesystem::perms::owner_all);
+    EXPECT_TRUE(run.Disk().Files().empty());
+    EXPECT_EQ(run.Disk().Copies().size(), 1u) << run.HaltReport();
 }

@@ -9,20 +9,20 @@
 #include "tests/app/QuestionnaireKeys.h"
 #include "tests/support/CaseTable.h"
 #include "tests/support/HeadlessRun.h"
-#include "tests/support/ScratchDirectory.h"
 
 namespace {
 
 // The report a whole run leaves, typed as an applicant types it.
 std::string ReportOfAWholeRun() {
-    ScratchDirectory scratch;
     std::vector<ScriptPart> keys = {Keys("123456")};
     for (const ScriptPart& part : QuestionnaireKeys()) keys.push_back(part);
     keys.push_back(At(30000, Keys(" ")));
     keys.push_back(At(35000, Keys("x")));
     HeadlessRun run(keys);
     EXPECT_EQ(run.RunProgramToEnd(), 0) << run.HaltReport();
-    return ReadWholeFile("My_BBS.APP");
+    const auto& files = run.Disk().Files();
+    const auto report = files.find("My_BBS.APP");
+    return report == files.end() ? std::string() : report->second;
 }
 
 // The report with its `line`th line (1-based) replaced by `text`.
@@ -39,12 +39,11 @@ TEST(ReportReading, WhatIsAReportAndWhatIsNot) {
     ASSERT_GT(report.size(), 1000u);
     std::string unanswered;
     {
-        ScratchDirectory scratch;
         HeadlessRun run;
         ApplicationForm.BbsName = "Empty";
         MakeApplicationFileName();
         WriteApplicationFile();
-        unanswered = ReadWholeFile("Empty.APP");
+        unanswered = run.Disk().Files().at("Empty.APP");
     }
     const std::size_t lastLine = report.rfind("\r\n", report.size() - 3) + 2;
     struct Case {

@@ -21,8 +21,8 @@ const fs::path kFixtures = fs::path(SMIAPP_SOURCE_DIR) / "tests/app/fixtures";
 constexpr std::string_view kLeaveAlternateScreen = "\x1b[?1049l";
 const std::string kEarlierReport = "an earlier application\r\n";
 
-// Every key of the run as the terminal sends it.
-std::string TypedRun() {
+// Every key of the run as the terminal sends it, with the board named `board`.
+std::string TypedRun(const std::string& board) {
     std::vector<ScriptPart> parts = {Keys("123456")};  // the logo, the about page, the rules
     for (const ScriptPart& part : QuestionnaireKeys()) parts.push_back(part);
     parts.push_back(Keys("kx"));  // the sending instructions, the credits
@@ -30,14 +30,25 @@ std::string TypedRun() {
     for (const ScriptPart& part : parts)
         for (const headless::ScriptEvent& event : part.events)
             typed += event.event.key == pc::key::Enter ? '\r' : char(pc::CharacterOf(event.event.key));
-    return typed;
+    return typed.replace(typed.find("My BBS"), 6, board);
 }
 
 enum class InTheWay { Nothing, EarlierReport, Directory };
 enum class ErrorsTo { Terminal, File, Pipe };
 
+// What the board is called, the report that gives and what it holds.
+struct Board {
+    const char* typed;
+    const char* report;
+    const char* fixture;
+};
+constexpr Board kMyBbs{"My BBS", "My_BBS.APP", "typical-run.APP.expected"};
+// A name that starts with dots is a name like any other (the page offers this one too).
+constexpr Board kDotted{"../etc", ".._etc.APP", "dotted-board.APP.expected"};
+
 struct RunCase {
     const char* name;
+    Board board;
     InTheWay inTheWay;
     const char* limits;  // shell commands before the program
     ErrorsTo errorsTo;   // the program's standard error
@@ -48,12 +59,14 @@ struct RunCase {
 };
 
 const RunCase kCases[] = {
-    {"a normal run", InTheWay::EarlierReport, "", ErrorsTo::Terminal, 0, "", "", false},
-    {"errors to a file", InTheWay::Nothing, "", ErrorsTo::File, 0, "", "", false},
-    {"errors to a pipe", InTheWay::Nothing, "", ErrorsTo::Pipe, 0, "", "", false},
-    {"a directory in the way", InTheWay::Directory, "", ErrorsTo::Terminal, 21, "021", "Is a directory", true},
-    {"a file size limit", InTheWay::EarlierReport, "ulimit -f 1", ErrorsTo::Terminal, 27, "027",
+    {"a normal run", kMyBbs, InTheWay::EarlierReport, "", ErrorsTo::Terminal, 0, "", "", false},
+    {"errors to a file", kMyBbs, InTheWay::Nothing, "", ErrorsTo::File, 0, "", "", false},
+    {"errors to a pipe", kMyBbs, InTheWay::Nothing, "", ErrorsTo::Pipe, 0, "", "", false},
+    {"a directory in the way", kMyBbs, InTheWay::Directory, "", ErrorsTo::Terminal, 21, "021", "Is a directory",
+     true},
+    {"a file size limit", kMyBbs, InTheWay::EarlierReport, "ulimit -f 1", ErrorsTo::Terminal, 27, "027",
      "File too large", false},
+    {"a board called ../etc", kDotted, InTheWay::Nothing, "", ErrorsTo::Terminal, 0, "", "", false},
 };
 
 std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
@@ -84,8 +97,8 @@ TEST(WholeRunOnATerminal, WhatIsLeftAfterTheRun) {
     for (const RunCase& c : kCases) {
         const fs::path directory = scratch.Path() / c.name;
         fs::create_directories(directory / "tmp");
-        if (c.inTheWay == InTheWay::Directory) fs::create_directory(directory / "My_BBS.APP");
-        if (c.inTheWay == InTheWay::EarlierReport) WriteWholeFile(directory / "My_BBS.APP", kEarlierReport);
+        if (c.inTheWay == InTheWay::Directory) fs::create_directory(directory / c.board.report);
+        if (c.inTheWay == InTheWay::EarlierReport) WriteWholeFile(directory / c.board.report, kEarlierReport);
         terminals.push_back(std::make_unique<PseudoTerminal>(
             Script(c, directory, scratch.Path() / (std::string(c.name) + ".errors")),
             PseudoTerminal::Environment{{"TERM", "xterm-256color"},
@@ -95,12 +108,12 @@ TEST(WholeRunOnATerminal, WhatIsLeftAfterTheRun) {
         all.push_back(terminals.back().get());
     }
     ASSERT_TRUE(PumpUntil(all, [](PseudoTerminal& t) { return t.Shows("\x1b[?1049h") || t.Ended(); }));
-    for (PseudoTerminal* terminal : all) terminal->Type(TypedRun());
+    for (std::size_t i = 0; i < all.size(); ++i) all[i]->Type(TypedRun(kCases[i].board.typed));
     const bool ended = PumpUntil(all, [](PseudoTerminal& t) { return t.Ended(); });
 
-    const std::string report = ReadWholeFile(kFixtures / "typical-run.APP.expected");
     std::size_t row = 0;
     ForEachCase(kCases, [&](const RunCase& c) {
+        const std::string report = ReadWholeFile(kFixtures / c.board.fixture);
         const PseudoTerminal& terminal = *terminals[row++];
         ASSERT_TRUE(ended) << DescribeStatus(terminal.Status());
         EXPECT_EQ(DescribeStatus(terminal.Status()), ExitedWith(c.status));
@@ -130,19 +143,20 @@ TEST(WholeRunOnATerminal, WhatIsLeftAfterTheRun) {
         std::vector<std::string> left;
         for (const auto& entry : fs::directory_iterator(directory))
             if (entry.path().filename() != "tmp") left.push_back(entry.path().filename());
-        EXPECT_EQ(left, std::vector<std::string>{"My_BBS.APP"}) << "no temporary file";
+        EXPECT_EQ(left, std::vector<std::string>{c.board.report}) << "no temporary file";
 
         if (!*c.error) {
-            EXPECT_EQ(ReadWholeFile(directory / "My_BBS.APP"), report);
+            EXPECT_EQ(ReadWholeFile(directory / c.board.report), report);
             EXPECT_EQ(notice, c.errorsTo == ErrorsTo::Pipe
                                   ? ""
-                                  : "smiapp: wrote My_BBS.APP (48 lines, code page 437, CR LF)" + lineEnd);
+                                  : "smiapp: wrote " + std::string(c.board.report) + " (48 lines, code page 437, CR LF)" +
+                                        lineEnd);
             EXPECT_TRUE(saved.empty());
             return;
         }
         // The report kept: whole in the temporary directory, or the earlier file
         // in its place and the line says why there is no copy.
-        const std::string failure = std::string("smiapp: cannot write My_BBS.APP: ") + c.reason;
+        const std::string failure = "smiapp: cannot write " + std::string(c.board.report) + ": " + c.reason;
         if (c.copySaved) {
             ASSERT_EQ(saved.size(), 1u) << notice;
             EXPECT_EQ(notice, failure + "; saved it as " + saved.front().string() + " instead" + lineEnd);
@@ -153,7 +167,7 @@ TEST(WholeRunOnATerminal, WhatIsLeftAfterTheRun) {
                                   c.reason + lineEnd);
         }
         if (c.inTheWay == InTheWay::EarlierReport) {
-            EXPECT_EQ(ReadWholeFile(directory / "My_BBS.APP"), kEarlierReport) << "the earlier file kept";
+            EXPECT_EQ(ReadWholeFile(directory / c.board.report), kEarlierReport) << "the earlier file kept";
         }
     });
 }

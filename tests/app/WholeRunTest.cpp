@@ -20,8 +20,7 @@ const std::filesystem::path kFixtures = std::filesystem::path(SMIAPP_SOURCE_DIR)
 
 // From the first screen to exit, as an applicant types it: every question
 // answered, then, after reading the instructions for a while, a key.
-TEST(WholeRun, TypicalAnswersGiveTheReportInTheCurrentDirectory) {
-    ScratchDirectory scratch;
+TEST(WholeRun, TypicalAnswersGiveTheReport) {
     std::vector<ScriptPart> keys = {Keys("123456")};  // the logo, the about page, four rules screens
     for (const ScriptPart& part : QuestionnaireKeys()) keys.push_back(part);
     keys.push_back(At(30000, Keys(" ")));  // the sending instructions
@@ -34,7 +33,7 @@ TEST(WholeRun, TypicalAnswersGiveTheReportInTheCurrentDirectory) {
 
     const std::map<std::string, std::string> expected = {
         {"My_BBS.APP", ReadWholeFile(kFixtures / "typical-run.APP.expected")}};
-    EXPECT_EQ(DirectoryContents(), expected);
+    EXPECT_EQ(run.Disk().Files(), expected);
     EXPECT_EQ(run.HaltReport(), "");
     const std::string instructions = "send My_BBS.APP to Ochre Vex on Tarnished Hollow by either";
     EXPECT_TRUE(std::any_of(run.Frames().begin(), run.Frames().end(), [&](const pc::Frame& frame) {

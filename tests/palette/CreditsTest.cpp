@@ -170,7 +170,7 @@ class InterruptProbe : public headless::HeadlessHost {
 
 struct ProbedMachine {
     explicit ProbedMachine(std::vector<headless::ScriptEvent> script)
-        : host(std::move(script)), machine(host), scope(machine) {
+        : host(std::move(script)), machine(host, host.Disk()), scope(machine) {
         host.machine = &machine;
         machine.Advance(0);
         ResetProgramState();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 #include "pc/Frame.h"
 #include "pc/Vga.h"
@@ -71,4 +72,37 @@ TEST(Frame, AHiddenCursorAndBlinkingText) {
     EXPECT_TRUE(pc::LooksDifferent(blinking, later)) << "on, then off";
     later.number += pc::kBlinkFrames;
     EXPECT_FALSE(pc::LooksDifferent(blinking, later)) << "on again";
+}
+
+// Time going on alone: frames up to the one named look alike, and that one
+// does not. The cursor's blink counts only for a host that draws it.
+TEST(Frame, TheNextBlinkChangeIsTheFirstFrameThatLooksDifferent) {
+    struct Case {
+        const char* name;
+        bool cursorVisible, blinkingText;
+        pc::CursorBlink cursor;
+        std::uint64_t number;
+        std::optional<std::uint64_t> next;
+    } cases[] = {
+        {"a visible cursor its display blinks", true, false, pc::CursorBlink::Ignored, 17, std::nullopt},
+        {"blinking text", true, true, pc::CursorBlink::Ignored, 17, 32},
+        {"blinking text on the last frame of its phase", false, true, pc::CursorBlink::Ignored, 31, 32},
+        {"a drawn cursor", true, false, pc::CursorBlink::Drawn, 17, 24},
+        {"a drawn cursor that is hidden", false, false, pc::CursorBlink::Drawn, 17, std::nullopt},
+        {"a hidden cursor over blinking text", false, true, pc::CursorBlink::Drawn, 17, 32},
+    };
+    ForEachCase(cases, [](const Case& c) {
+        pc::Frame frame = Sample();
+        frame.cursorVisible = c.cursorVisible;
+        if (c.blinkingText) frame.text[1] |= 0x80;
+        frame.number = c.number;
+        ASSERT_EQ(pc::NextBlinkChange(frame, frame.number, c.cursor), c.next);
+        pc::Frame later = frame;
+        const std::uint64_t end = c.next.value_or(c.number + 4 * pc::kBlinkFrames);
+        for (later.number = c.number + 1; later.number < end; ++later.number)
+            EXPECT_FALSE(pc::LooksDifferent(frame, later, c.cursor)) << "frame " << later.number;
+        if (c.next) {
+            EXPECT_TRUE(pc::LooksDifferent(frame, later, c.cursor)) << "frame " << later.number;
+        }
+    });
 }

@@ -8,7 +8,6 @@
 #include "screen/Console.h"
 #include "tests/support/CaseTable.h"
 #include "tests/support/HeadlessRun.h"
-#include "tests/support/ScratchDirectory.h"
 
 TEST(Keyboard, ExtendedKeysGiveZeroThenTheirScanCode) {
     HeadlessRun run({pc::key::Up, Keys("a"), pc::key::F1, pc::key::Enter});
@@ -144,13 +143,12 @@ TEST(CtrlBreak, DuringAFadeASecondBreakHaltsAtOnce) {
         {"a third changes nothing", {100, 300, 400}, false},
     };
     ForEachCase(cases, [](const Case& c) {
-        ScratchDirectory scratch;
         std::vector<ScriptPart> script;
         for (double at : c.breaks) script.push_back(At(at, Break()));
         HeadlessRun run(script);
         EXPECT_EQ(run.RunProgramToEnd(), 255);
         EXPECT_EQ(run.HaltReport(), "^C\r\n");
-        EXPECT_TRUE(DirectoryContents().empty());
+        EXPECT_TRUE(run.Disk().Files().empty());
         if (c.fadeEnds) {
             EXPECT_EQ(run.Dac(), pc::DefaultTextModeDac()) << "the logo fully faded in";
             EXPECT_GT(run.NowMs(), c.breaks.back());

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/headless/MemoryDisk.h"
 #include "pc/Machine.h"
 #include "tests/support/CaseTable.h"
 #include "tests/support/HeadlessRun.h"
@@ -161,7 +162,8 @@ TEST(Presentation, AKeyReadUnderAnUnchangedScreenShowsNothingExtra) {
 // something new, before a tone changes, and at a key read that waits.
 TEST(Presentation, TheHostIsCalledWhenSomethingCanBeSeenOrHeard) {
     RecordingHost host;
-    pc::Machine machine(host);
+    headless::MemoryDisk disk;
+    pc::Machine machine(host, disk);
     pc::MachineScope scope(machine);
     machine.Advance(0);
     AdvanceTo(machine, InFrame(2, 100));
@@ -198,7 +200,8 @@ TEST(Presentation, TheHostIsCalledWhenSomethingCanBeSeenOrHeard) {
 
 TEST(Presentation, ABlockedReadUnderBlinkingTextWakesForTheBlink) {
     RecordingHost host;
-    pc::Machine machine(host);
+    headless::MemoryDisk disk;
+    pc::Machine machine(host, disk);
     pc::MachineScope scope(machine);
     machine.Advance(0);
     AdvanceTo(machine, InFrame(20, 100));

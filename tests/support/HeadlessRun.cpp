@@ -75,16 +75,18 @@ std::string ScreenView::Dump() const {
 HeadlessRun::HeadlessRun(std::initializer_list<ScriptPart> script)
     : HeadlessRun(std::vector<ScriptPart>(script)) {}
 
-HeadlessRun::HeadlessRun(const std::vector<ScriptPart>& script) {
+HeadlessRun::HeadlessRun(const std::vector<ScriptPart>& script) { Start(script, nullptr); }
+
+HeadlessRun::HeadlessRun(pc::Disk& disk, std::initializer_list<ScriptPart> script) {
+    Start(std::vector<ScriptPart>(script), &disk);
+}
+
+void HeadlessRun::Start(const std::vector<ScriptPart>& script, pc::Disk* disk) {
     std::vector<headless::ScriptEvent> events;
     for (const ScriptPart& part : script)
         events.insert(events.end(), part.events.begin(), part.events.end());
-    Start(std::move(events));
-}
-
-void HeadlessRun::Start(std::vector<headless::ScriptEvent> events) {
     host_ = std::make_unique<headless::HeadlessHost>(std::move(events));
-    machine_ = std::make_unique<pc::Machine>(*host_);
+    machine_ = std::make_unique<pc::Machine>(*host_, disk ? *disk : host_->Disk());
     scope_ = std::make_unique<pc::MachineScope>(*machine_);
     machine_->Advance(0);
     ResetProgramState();

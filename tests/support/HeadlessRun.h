@@ -59,11 +59,14 @@ class HeadlessRun {
 public:
     HeadlessRun(std::initializer_list<ScriptPart> script = {});
     explicit HeadlessRun(const std::vector<ScriptPart>& script);
+    // The same on another disk than the host's memory (real files, say).
+    explicit HeadlessRun(pc::Disk& disk, std::initializer_list<ScriptPart> script = {});
     ~HeadlessRun();
 
     ScreenView Screen() const;
     pc::Machine& Machine() { return *machine_; }
     headless::HeadlessHost& Host() { return *host_; }
+    headless::MemoryDisk& Disk() { return host_->Disk(); }
     const std::vector<pc::Frame>& Frames() const { return host_->Frames(); }
     const pc::DacTable& Dac() const { return machine_->VgaState().Dac(); }
     pc::Ticks Now() const { return machine_->Now(); }
@@ -75,7 +78,7 @@ public:
     const std::string& HaltReport() const { return haltReport_; }
 
 private:
-    void Start(std::vector<headless::ScriptEvent> events);
+    void Start(const std::vector<ScriptPart>& script, pc::Disk* disk);
 
     std::unique_ptr<headless::HeadlessHost> host_;
     std::unique_ptr<pc::Machine> machine_;

@@ -7,6 +7,7 @@
 
 #include "host/pixels/Picture.h"
 #include "host/pixels/PictureChange.h"
+#include "pc/Frame.h"
 #include "pc/Vga.h"
 #include "tests/support/CaseTable.h"
 
@@ -27,6 +28,10 @@ pc::Frame TextFrame() {
     return frame;
 }
 
+bool LooksDifferentDrawn(const pc::Frame& a, const pc::Frame& b) {
+    return pc::LooksDifferent(a, b, pc::CursorBlink::Drawn);
+}
+
 bool DrawnAlike(const pc::Frame& a, const pc::Frame& b) {
     pixels::Picture first, second;
     pixels::DrawFrame(a, first);
@@ -36,8 +41,8 @@ bool DrawnAlike(const pc::Frame& a, const pc::Frame& b) {
 
 }  // namespace
 
-// Each case changes one thing of a frame; whether the pictures match is what
-// the picture function itself draws.
+// Each case changes one thing of a frame; whether it looks different with the
+// cursor's blink drawn is whether the picture function draws it otherwise.
 TEST(PictureChange, SaysWhetherThePictureFunctionDrawsTwoFramesAlike) {
     struct Case {
         const char* name;
@@ -45,11 +50,15 @@ TEST(PictureChange, SaysWhetherThePictureFunctionDrawsTwoFramesAlike) {
     };
     const Case cases[] = {
         {"a later frame in the same blink phases", [](pc::Frame& f) { f.number += 3; f.time += 1000; }},
-        {"the cursor's next blink phase", [](pc::Frame& f) { f.number += pixels::kCursorBlinkFrames; }},
+        {"the cursor's next blink phase", [](pc::Frame& f) { f.number += pc::kCursorBlinkFrames; }},
         {"a character", [](pc::Frame& f) { f.text[2 * 81] = '#'; }},
         {"an attribute", [](pc::Frame& f) { f.text[2 * 81 + 1] ^= 0x0F; }},
         {"a colour as the picture begins", [](pc::Frame& f) { f.rowColours[0][1] = {1, 2, 3}; }},
-        {"a colour as a later row begins, which the changes give", [](pc::Frame& f) { f.rowColours[7][1] = {1, 2, 3}; }},
+        {"a colour from a later row on, as the beam records it",
+         [](pc::Frame& f) {
+             for (int row = 7; row < pc::kScreenRows; ++row) f.rowColours[row][1] = {1, 2, 3};
+             f.colourChanges.push_back({7 * pixels::kCellHeight, 1, {1, 2, 3}});
+         }},
         {"a colour change inside the picture", [](pc::Frame& f) { f.colourChanges.push_back({100, 1, {9, 9, 9}}); }},
         {"the cursor's column", [](pc::Frame& f) { ++f.cursorColumn; }},
         {"the cursor's shape", [](pc::Frame& f) { f.cursorShape = 0x0007; }},
@@ -59,8 +68,8 @@ TEST(PictureChange, SaysWhetherThePictureFunctionDrawsTwoFramesAlike) {
     ForEachCase(cases, [&](const Case& c) {
         pc::Frame changed = base;
         c.change(changed);
-        EXPECT_EQ(pixels::SamePicture(base, changed), DrawnAlike(base, changed));
-        EXPECT_EQ(pixels::SamePicture(changed, base), DrawnAlike(base, changed));
+        EXPECT_EQ(!LooksDifferentDrawn(base, changed), DrawnAlike(base, changed));
+        EXPECT_EQ(!LooksDifferentDrawn(changed, base), DrawnAlike(base, changed));
     });
 }
 
@@ -69,17 +78,17 @@ TEST(PictureChange, BlinkingTextAndAHiddenCursorChangeWithTheirPhaseOnly) {
     hidden.cursorVisible = false;
     pc::Frame moved = hidden;
     moved.cursorColumn = 3;
-    moved.number += pixels::kCursorBlinkFrames;
-    EXPECT_TRUE(pixels::SamePicture(hidden, moved)) << "a hidden cursor neither shows nor blinks";
+    moved.number += pc::kCursorBlinkFrames;
+    EXPECT_FALSE(LooksDifferentDrawn(hidden, moved)) << "a hidden cursor neither shows nor blinks";
 
     pc::Frame blinking = hidden;
     blinking.text[2 * 500 + 1] |= 0x80;
     pc::Frame blinkedOff = blinking;
-    blinkedOff.number += pixels::kCharacterBlinkFrames;
-    EXPECT_FALSE(pixels::SamePicture(blinking, blinkedOff));
+    blinkedOff.number += pc::kBlinkFrames;
+    EXPECT_TRUE(LooksDifferentDrawn(blinking, blinkedOff));
     EXPECT_FALSE(DrawnAlike(blinking, blinkedOff));
-    blinkedOff.number += pixels::kCharacterBlinkFrames;
-    EXPECT_TRUE(pixels::SamePicture(blinking, blinkedOff)) << "back in the same phase";
+    blinkedOff.number += pc::kBlinkFrames;
+    EXPECT_FALSE(LooksDifferentDrawn(blinking, blinkedOff)) << "back in the same phase";
 }
 
 // Time going on alone: the frames up to the one named draw alike, and that one does not.
@@ -99,7 +108,7 @@ TEST(PictureChange, TheNextBlinkChangeIsTheFirstFrameThatDrawsOtherwise) {
         frame.cursorVisible = c.cursor;
         if (c.blinkingText) frame.text[2 * 300 + 1] |= 0x80;
         frame.number = c.number;
-        ASSERT_EQ(pixels::NextBlinkChange(frame), std::optional<std::uint64_t>(c.next));
+        ASSERT_EQ(pc::NextBlinkChange(frame, frame.number, pc::CursorBlink::Drawn), std::optional<std::uint64_t>(c.next));
         pc::Frame later = frame;
         for (later.number = c.number + 1; later.number < c.next; ++later.number)
             EXPECT_TRUE(DrawnAlike(frame, later)) << "frame " << later.number;
@@ -107,7 +116,7 @@ TEST(PictureChange, TheNextBlinkChangeIsTheFirstFrameThatDrawsOtherwise) {
     });
     pc::Frame still = TextFrame();
     still.cursorVisible = false;
-    EXPECT_EQ(pixels::NextBlinkChange(still), std::nullopt) << "nothing blinks";
+    EXPECT_EQ(pc::NextBlinkChange(still, still.number, pc::CursorBlink::Drawn), std::nullopt) << "nothing blinks";
 }
 
 TEST(PictureChange, ChangedLinesSpanEveryPixelThatDiffers) {

@@ -117,6 +117,6 @@ TEST(ScanLineColours, ACreditsFrameShowsItsBandsOnTheRowsTheTerminalShows) {
             }
             FAIL() << "pixel (" << x << ", " << y << ") differs from the row's colours";
         }
-    EXPECT_TRUE(frame->number / pixels::kCursorBlinkFrames % 2 == 1 || cursorCells > 0)
+    EXPECT_TRUE(frame->number / pc::kCursorBlinkFrames % 2 == 1 || cursorCells > 0)
         << "the cursor is shown in its row's colour";
 }

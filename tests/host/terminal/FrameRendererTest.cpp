@@ -153,7 +153,7 @@ private:
                                  int originColumn = 0, int originRow = 0) {
     int wrong = 0;
     std::string report;
-    const bool blinkHidden = (frame.number / FrameRenderer::kBlinkFrames) % 2 == 1;
+    const bool blinkHidden = pc::BlinkHidden(frame.number);
     Expectation expected(frame, depth);
     for (int row = 0; row < pc::kScreenRows; ++row) {
         expected.StartRow(row);
@@ -224,6 +224,13 @@ std::vector<Scenario> Scenarios() {
     for (int column = 70; column < 80; ++column) Put(backFromTheEdge, 22, column, '#', 0x0E);
     backFromTheEdge.cursorColumn = 75;
 
+    // A row of blanks of code 255 whose pen is first their paper's colour, then its own.
+    pc::Frame blanksInkless = menu;
+    for (int column = 0; column < 80; ++column) Put(blanksInkless, 20, column, 0xFF, 0x1F);
+    blanksInkless.rowColours[20][15] = blanksInkless.rowColours[20][1];
+    pc::Frame blanksInked = blanksInkless;
+    blanksInked.rowColours[20][15] = menu.rowColours[20][15];
+
     std::vector<pc::Frame> blink(40, menu);  // through a whole blink cycle and into the next
     return {
         {"first frame", {menu}},
@@ -236,6 +243,7 @@ std::vector<Scenario> Scenarios() {
         {"cursor up from a change", {menu, above}},
         {"cursor back from the last column", {menu, backFromTheEdge}},
         {"blink", Numbered(blink)},
+        {"a blank's pen", {blanksInkless, blanksInked}},
     };
 }
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "host/terminal/TerminalSession.h"
-#include "pc/OutputFile.h"
+#include "host/common/PosixDisk.h"
 #include "tests/support/CaseTable.h"
 #include "tests/support/PseudoTerminal.h"
 #include "tests/support/ScratchDirectory.h"
@@ -149,7 +149,7 @@ TEST(Signals, EachWayOutGivesTheTerminalBack) {
 }
 
 // A report half-written when a signal comes: the terminal session's handler
-// removes it before the signal ends the process.
+// has the disk's temporary file removed before the signal ends the process.
 TEST(Signals, AFileBeingWrittenIsRemoved) {
     ScratchDirectory scratch;
     const int signals[] = {SIGTERM, SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU, SIGSEGV, SIGRTMIN};
@@ -163,8 +163,10 @@ TEST(Signals, AFileBeingWrittenIsRemoved) {
             ::setrlimit(RLIMIT_CORE, &noCore);
             fs::current_path(directory);
             terminal::TerminalSession session;
-            pc::OutputFile file("X.APP");
-            file.Write("the first half of a report\r\n");
+            common::PosixDisk disk;
+            pc::Disk::Handle file = 0;
+            if (disk.Create("X.APP", file) != 0 || disk.Write(file, "the first half of a report\r\n") != 0)
+                return;
             session.Write("written");
             for (;;) ::pause();
         }));

@@ -31,7 +31,7 @@ const ChangeCase kChanges[] = {
 TEST(WindowFrameLook, AFrameTheBeamBeganLaterShowsTheScreenAsItStood) {
     ForEachCase(kChanges, [](const ChangeCase& c) {
         headless::HeadlessHost host({});
-        pc::Machine machine(host);
+        pc::Machine machine(host, host.Disk());
         pc::MachineScope scope(machine);
         machine.Advance(0);
         const pc::Ticks at = pc::Ticks(c.atMs * double(pc::kTicksPerMillisecond));

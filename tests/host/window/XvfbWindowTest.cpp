@@ -200,7 +200,7 @@ std::size_t Differences(const XwdScreen& screen, const window::Rect& at, const p
 std::vector<pixels::Picture> PicturesOf(pc::Frame frame) {
     std::vector<pixels::Picture> pictures(4);
     for (std::size_t phase = 0; phase < pictures.size(); ++phase) {
-        frame.number = phase * pixels::kCursorBlinkFrames;
+        frame.number = phase * pc::kCursorBlinkFrames;
         pixels::DrawFrame(frame, pictures[phase]);
     }
     return pictures;

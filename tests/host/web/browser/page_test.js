@@ -1,7 +1,8 @@
 // The web page in a real browser: Debian's chromium, headless, driven over its
 // DevTools protocol, each run in a browser context of its own: a whole typed
 // run (the report downloaded, the canvas against the picture function, the
-// screen's text for screen readers), a run stopped with Ctrl-C and one with
+// screen's text for screen readers), a run for a board whose report's name starts
+// with dots, a run stopped with Ctrl-C and one with
 // Ctrl-Break, a run whose report cannot be written, a run pasted, a run typed
 // on a phone's on-screen keyboard, the picture at the window sizes people use,
 // and the page as it is shipped.
@@ -12,7 +13,8 @@
 // the test's build of them (tools/PageTestHost.h), which the runs use;
 // <draw_frame> is the native picture function (tools/draw_frame). Ends with
 // "N passed, N failed", and a non-zero status on any failure; what a failed
-// picture check saw is left in the output directory.
+// picture check saw is left in the output directory. The dotted board's report is checked against
+// dotted-board.APP.expected beside <fixture>, the terminal's for the same answers.
 'use strict';
 const { execFileSync } = require('child_process');
 const fs = require('fs');
@@ -318,6 +320,38 @@ async function stoppedRun(browser, url) {
   }
 }
 
+// A name that starts with dots is offered like any other. The browser saves
+// it as it sees fit (chromium trims the leading dots): the page's offer is the
+// link's name, and the bytes are whatever the browser saved.
+async function dottedBoardRun(browser, url) {
+  const list = checklist({
+    report: 'a board called ../etc is offered .._etc.APP for download, byte for byte the terminal\'s report',
+  });
+  const directory = path.join(out, 'dotted-board');
+  const page = await openPage(browser, directory);
+  try {
+    await loadPage(page, url);
+    await list.check('report', async () => {
+      await type(page, RUN.toForm.replace('My BBS', '../etc') + RUN.restOfForm);
+      await waitForScreen(page, 'send .._etc.APP to Ochre Vex', 90000);
+      await type(page, ' ');
+      const link = await page.waitForFunction(() => {
+        const link = document.querySelector('#report a');
+        return link && { download: link.download, text: link.textContent };
+      }, { timeout: 10000 }).then((handle) => handle.jsonValue());
+      expect(link.download === '.._etc.APP' && link.text === '.._etc.APP', `the page offers ${JSON.stringify(link)}`);
+      for (const start = Date.now(); page.downloads().length === 0 && Date.now() - start < 10000;) await sleep(50);
+      expect(page.downloads().length === 1, `the browser saved ${JSON.stringify(page.downloads())}`);
+      const report = fs.readFileSync(path.join(directory, page.downloads()[0]));
+      const wanted = fs.readFileSync(path.join(path.dirname(fixture), 'dotted-board.APP.expected'));
+      expect(report.equals(wanted), `the download (${report.length} bytes) differs from the terminal's report ` +
+        `(${wanted.length} bytes)`);
+    });
+  } catch (error) {
+    list.abandon(error);
+  }
+}
+
 async function failedReport(browser, url) {
   const list = checklist({ error: 'a report that cannot be written ends the run with its runtime error on the page' });
   const page = await openPage(browser, path.join(out, 'failed-report'));
@@ -506,7 +540,7 @@ async function shippedPage(browser, url) {
     console.log(`${await browser.version()}, the page at ${shipped.url}, the test's build at ${tested.url}`);
     // Two rounds, so that no run's timing suffers from too many beside it.
     await Promise.all([wholeRun(browser, tested.url), stoppedRun(browser, tested.url), failedReport(browser, tested.url),
-      pastedRun(browser, tested.url)]);
+      dottedBoardRun(browser, tested.url), pastedRun(browser, tested.url)]);
     await Promise.all([sizesRun(browser, tested.url), touchRun(browser, tested.url), shippedPage(browser, shipped.url)]);
   } catch (error) {
     fail('the browser test could run', error);

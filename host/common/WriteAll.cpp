@@ -1,9 +1,9 @@
-#include "pc/WriteAll.h"
+#include "host/common/WriteAll.h"
 
 #include <cerrno>
 #include <unistd.h>
 
-namespace pc {
+namespace common {
 
 bool WriteAll(int descriptor, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -18,4 +18,4 @@ bool WriteAll(int descriptor, std::string_view bytes) {
     return true;
 }
 
-}  // namespace pc
+}  // namespace common

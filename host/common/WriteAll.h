@@ -2,10 +2,10 @@
 
 #include <string_view>
 
-namespace pc {
+namespace common {
 
 // Writes every byte, going on after short writes and interrupted calls. False
 // on a failure, with errno saying why. Async-signal-safe.
 bool WriteAll(int descriptor, std::string_view bytes);
 
-}  // namespace pc
+}  // namespace common

@@ -1,0 +1,95 @@
+#include "pc/Beam.h"
+
+#include <algorithm>
+
+namespace pc {
+
+namespace {
+
+Ticks EventOffset(int index) {
+    const int line = index < kScreenRows ? index * kLinesPerTextRow : kVisibleLines;
+    return Ticks(line) * kTicksPerLine;
+}
+
+}  // namespace
+
+// Each row shows the text and the colours that the beam finds as it starts the
+// row; the CRTC finds the cursor there too, if it stands on that row.
+void Beam::BeginRow() {
+    const int row = eventIndex_;
+    if (row == 0) {
+        cursorMet_ = false;
+        frame_.colourChanges.clear();
+    }
+    frame_.rowColours[row] = vga_.TextColours();
+    const auto rowBytes = text_.begin() + row * kScreenColumns * 2;
+    std::copy(rowBytes, rowBytes + kScreenColumns * 2, frame_.text.begin() + row * kScreenColumns * 2);
+    if (cursor_.row == row) {
+        frame_.cursorColumn = cursor_.column;
+        frame_.cursorRow = cursor_.row;
+        frame_.cursorShape = cursor_.shape;
+        frame_.cursorVisible = cursor_.Visible();
+        cursorMet_ = true;
+    }
+}
+
+void Beam::EndPicture(Ticks now) {
+    frame_.number = frameNumber_++;
+    frame_.time = now;
+    if (!cursorMet_) frame_.cursorVisible = false;  // it moved up past the beam: this frame has none
+}
+
+void Beam::MoveOn(Ticks now) {
+    const Ticks frameStart = now - EventOffset(eventIndex_);
+    if (eventIndex_ == kPictureEndEvent) {
+        eventIndex_ = 0;
+        nextEvent_ = frameStart + kTicksPerFrame;
+    } else {
+        ++eventIndex_;
+        nextEvent_ = frameStart + EventOffset(eventIndex_);
+    }
+}
+
+// Nothing can be mid-animation in a key read, so the picture is the one the
+// next beam pass would draw: it is shown now, and the beam goes on from it.
+void Beam::ShowCurrentState(Ticks now) {
+    const std::array<Rgb, 16> colours = vga_.TextColours();
+    for (auto& row : frame_.rowColours) row = colours;
+    frame_.colourChanges.clear();
+    std::copy(text_.begin(), text_.begin() + kTextMemoryBytes, frame_.text.begin());
+    frame_.cursorColumn = cursor_.column;
+    frame_.cursorRow = cursor_.row;
+    frame_.cursorShape = cursor_.shape;
+    frame_.cursorVisible = cursor_.Visible();
+    cursorMet_ = true;
+    Frame current = frame_;
+    current.number = frameNumber_;
+    current.time = now;
+    if (LooksDifferent(current, presented_)) Hand(current);
+}
+
+void Beam::Hand(const Frame& frame) {
+    host_.Present(frame);
+    presented_ = frame;
+}
+
+// Each scan line takes its colours from the DAC as the beam begins it, the way
+// each row does, so a change shows from the line after the one the beam is on,
+// wherever on that line the beam is. Changes after the last visible line begins
+// are for the next frame, whose first row finds them in the DAC.
+void Beam::RecordColourChange(Ticks now, std::uint8_t dacEntry) {
+    const int line = int(now % kTicksPerFrame / kTicksPerLine) + 1;
+    if (line >= kVisibleLines) return;
+    const Rgb rgb = ToRgb(vga_.Dac()[dacEntry]);
+    for (int colour = 0; colour < 16; ++colour)
+        if (Vga::DacIndexOfTextColour(colour) == dacEntry)
+            frame_.colourChanges.push_back({line, std::uint8_t(colour), rgb});
+}
+
+Ticks Beam::NextVisibleChange(bool programWaits) const {
+    if (!programWaits) return PresentationTime(frameNumber_);
+    const std::optional<std::uint64_t> blink = NextBlinkChange(presented_, presented_.number);
+    return blink ? PresentationTime(*blink) : kNever;
+}
+
+}  // namespace pc

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+
+#include "pc/Frame.h"
+#include "pc/Host.h"
+#include "pc/TextScreen.h"
+#include "pc/Vga.h"
+#include "pc/VirtualTime.h"
+
+namespace pc {
+
+// The beam: it sweeps the screen at the VGA's pace from power-on and builds
+// each frame from what it finds as it begins each text row, then hands the
+// frame to the host at the end of the picture. Its events are the starts of
+// the 25 rows and the end of the picture; the machine's clock runs them.
+class Beam {
+public:
+    Beam(Host& host, const TextWindow& text, const CursorState& cursor, const Vga& vga)
+        : host_(host), text_(text), cursor_(cursor), vga_(vga) {}
+
+    Ticks NextEvent() const { return nextEvent_; }
+    bool AtPictureEnd() const { return eventIndex_ == kPictureEndEvent; }
+
+    // The event due now, one of the two, then MoveOn to schedule the next.
+    void BeginRow();
+    void EndPicture(Ticks now);
+    void MoveOn(Ticks now);
+
+    // Whether the frame just ended looks different from the last one handed over.
+    bool PictureIsNew() const { return LooksDifferent(frame_, presented_); }
+    void PresentPicture() { Hand(frame_); }
+
+    // Hands over the state as it stands, if it looks different: what the
+    // next pass would draw, only sooner. The beam goes on from it.
+    void ShowCurrentState(Ticks now);
+
+    // A DAC entry changed at `now`: the text colours it backs change from
+    // the next scan line on.
+    void RecordColourChange(Ticks now, std::uint8_t dacEntry);
+
+    // When the next frame that can look different from the last one handed
+    // over is due (see KeyboardLine), with the program running or blocked.
+    Ticks NextVisibleChange(bool programWaits) const;
+
+private:
+    static constexpr int kPictureEndEvent = kScreenRows;  // events 0..24 begin the text rows
+
+    void Hand(const Frame& frame);
+
+    Host& host_;
+    const TextWindow& text_;
+    const CursorState& cursor_;
+    const Vga& vga_;
+
+    Ticks nextEvent_ = 0;  // everything scheduled at time 0 runs at the first step of time
+    int eventIndex_ = 0;   // 0..24: row starts, 25: end of picture
+    std::uint64_t frameNumber_ = 0;
+    Frame frame_;             // the one the beam is drawing
+    bool cursorMet_ = false;  // the beam has met the cursor on its row in frame_
+    Frame presented_;         // the last one handed to the host
+};
+
+}  // namespace pc

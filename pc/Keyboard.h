@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <vector>
+
+#include "pc/BiosKeys.h"
+#include "pc/Host.h"
+
+namespace pc {
+
+// The keyboard as the BIOS keeps it: the key buffer, and Ctrl-Break, which is
+// a flag and no key. While interrupts are off, keys and a break wait for them
+// to come back on.
+class Keyboard {
+public:
+    static constexpr std::size_t kCapacity = 4096;
+
+    explicit Keyboard(Host& host) : host_(host) {}
+
+    bool KeyAvailable() const { return !keys_.empty(); }
+    KeyValue TakeKey();
+    void DiscardKeys();
+    bool BreakPending() const { return breakPending_; }
+    bool TakeBreak();
+
+    // A key for the buffer. One that finds the buffer full is lost, and the
+    // bell rings once for all that are lost before the program has taken
+    // every key that was kept. False when lost.
+    bool PushKey(KeyValue key);
+    // Ctrl-Break. A second one while the first still waits for the program
+    // to look is the user insisting: TakeInsistence says so, once.
+    void RequestBreak();
+    bool TakeInsistence();
+
+    void DisableInterrupts() { interruptsEnabled_ = false; }
+    void EnableInterrupts();
+    bool InterruptsEnabled() const { return interruptsEnabled_; }
+
+private:
+    Host& host_;
+    std::deque<KeyValue> keys_;
+    bool overflowRung_ = false;  // the bell for this burst of lost keys has rung
+    bool interruptsEnabled_ = true;
+    std::vector<KeyValue> keysHeldByInterruptMask_;
+    bool breakHeldByInterruptMask_ = false;
+    bool breakPending_ = false;
+    bool breakAgain_ = false;
+};
+
+}  // namespace pc
