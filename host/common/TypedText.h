@@ -9,7 +9,7 @@
 
 // Typed characters as the PC's keys: each the code page 437 character whose
 // glyph it is. The same for every host, whatever sends the text.
-namespace host {
+namespace common {
 
 // The code page 437 character that a typed Unicode character becomes, if the
 // program can take it as a key: none for characters the code page lacks or
@@ -23,4 +23,4 @@ std::optional<pc::KeyEvent> TypedKey(char32_t point);
 // is no character).
 std::vector<pc::KeyEvent> TypedTextKeys(std::string_view utf8);
 
-}  // namespace host
+}  // namespace common

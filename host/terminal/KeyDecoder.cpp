@@ -309,14 +309,14 @@ Parse Parser::SingleShift(std::string_view in, bool alt) const {
 // nearly always speaks it whatever the locale says, and a "½" typed in it
 // (C2 BD) stays a character, while xterm's Meta with '=' is BD alone.
 Parse Parser::Utf8(std::string_view in, bool metaKeys) const {
-    const host::Utf8Step step = host::ReadUtf8(in);
+    const common::Utf8Step step = common::ReadUtf8(in);
     switch (step.kind) {
-        case host::Utf8Step::Kind::Character: return Parse::KeyOrNothing(step.length, host::TypedKey(step.point));
-        case host::Utf8Step::Kind::Incomplete: return Parse::NeedsMore(Parse::Ignored(step.length));
-        case host::Utf8Step::Kind::Broken: break;
+        case common::Utf8Step::Kind::Character: return Parse::KeyOrNothing(step.length, common::TypedKey(step.point));
+        case common::Utf8Step::Kind::Incomplete: return Parse::NeedsMore(Parse::Ignored(step.length));
+        case common::Utf8Step::Kind::Broken: break;
     }
     const auto lead = static_cast<std::uint8_t>(in[0]);
-    if (metaKeys && !modes_.utf8 && !host::StartsUtf8Character(lead))
+    if (metaKeys && !modes_.utf8 && !common::StartsUtf8Character(lead))
         if (auto key = KeyOfEightBitMeta(lead)) return Parse::Accepted(1, *key);
     return Parse::Ignored(step.length);
 }

@@ -62,9 +62,9 @@ char UsCharacterAt(std::string_view code) {
 // The one character that a key's text spells, read as every host reads typed
 // text: a name such as "Dead" spells several, and is no character.
 std::optional<pc::KeyEvent> TypedCharacter(std::string_view text) {
-    const std::vector<char32_t> points = host::DecodeUtf8(text);
+    const std::vector<char32_t> points = common::DecodeUtf8(text);
     if (points.size() != 1) return std::nullopt;
-    return host::TypedKey(points.front());
+    return common::TypedKey(points.front());
 }
 
 bool IsLatinLetter(std::string_view key) {

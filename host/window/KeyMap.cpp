@@ -106,6 +106,6 @@ KeyDown KeyDownEvent(std::int32_t keycode, std::uint16_t modifiers) {
     return {};
 }
 
-std::vector<pc::KeyEvent> TextInputEvents(std::string_view utf8) { return host::TypedTextKeys(utf8); }
+std::vector<pc::KeyEvent> TextInputEvents(std::string_view utf8) { return common::TypedTextKeys(utf8); }
 
 }  // namespace window
