@@ -1,1 +1,0 @@
-// The shared host layer's sources go beside this file.
