@@ -1,36 +1,30 @@
 #pragma once
 
-#include <cstdint>
+#include <memory>
 #include <string_view>
-#include <vector>
 
-#include "host/pixels/Picture.h"
-#include "pc/Host.h"
-#include "pc/Pacer.h"
+#include "host/common/LiveLoop.h"
+#include "pc/KeyboardLine.h"
 
 namespace web {
 
 // Runs the emulated PC in a web page (host/web/index.html), compiled to
-// WebAssembly. The program blocks; Service gives the browser its turns through
-// Asyncify and paces virtual time to performance.now(). Frames that look new
-// go to the page's canvas, the speaker to WebAudio, the page's keys to the PC.
+// WebAssembly. The program blocks; the live loop gives the browser its turns
+// through Asyncify and paces virtual time to performance.now(). Frames that
+// look new go to the page's canvas, the speaker to WebAudio, the page's keys
+// to the PC.
 //
 // The page's side, on the module object: onPicture(rgba, frameRecord),
 // onTone(hz, atMs), onBell(atMs), onEnd(status, report) with times on the
 // performance.now() clock; it calls smiapp_keydown for each keydown and
 // wakeProgram() after a key it gave, and may read smiapp_now_ms(), the
 // virtual time in milliseconds.
-class WebHost final : public pc::Host {
+class WebHost final : public common::LiveLoop {
 public:
     WebHost();
     ~WebHost() override;
     WebHost(const WebHost&) = delete;
     WebHost& operator=(const WebHost&) = delete;
-
-    void Present(const pc::Frame& frame) override;
-    void SetTone(int hz, pc::Ticks at) override;
-    pc::Ticks Service(pc::KeyboardLine& keyboard, pc::Ticks now) override;
-    void Bell() override;
 
     // The run is over: the page shows how it ended. The report is what DOS
     // would have printed (code page 437, CR LF), empty after a normal end.
@@ -39,21 +33,12 @@ public:
     // A key from the page, taken between two of the program's turns; false
     // when the key is not the program's and the browser should have it.
     bool TakeKey(const pc::KeyEvent& event);
-    pc::Ticks Now() const { return now_; }
 
 private:
-    pc::Ticks NextChange(pc::Ticks now) const;
+    class PagePort;
+    explicit WebHost(std::unique_ptr<PagePort> port);
 
-    pc::Pacer pacer_;
-    pc::WallTime lastTurn_;
-    pc::Ticks now_ = 0;
-    std::vector<pc::KeyEvent> pending_;
-    bool ended_ = false;
-
-    pc::Frame drawn_;
-    bool drewAny_ = false;
-    pixels::Picture shown_, next_;
-    std::vector<std::uint8_t> record_;
+    std::unique_ptr<PagePort> port_;
 };
 
 }  // namespace web
