@@ -45,7 +45,7 @@ pc::Ticks LiveLoop::Service(pc::KeyboardLine& keyboard, pc::Ticks now) {
         state.moment = calledEarly || toneHz_ != 0;
         const PacingStep step = PlanPacing(state);
         if (step.restart) pacer_.Restart(now, wall);
-        if (WorthSleeping(step, state)) {
+        if (WorthSleeping(step, state, wall)) {
             Wait(step.sleepUntil == pc::kNever ? std::nullopt : std::optional(pacer_.ToWall(step.sleepUntil)));
             continue;
         }
@@ -83,9 +83,13 @@ pc::Ticks LiveLoop::NextChangeWhileBlocked(const pc::KeyboardLine& keyboard) con
     return ownBlink_ ? std::min(next, pc::PresentationTime(*ownBlink_)) : next;
 }
 
-bool LiveLoop::WorthSleeping(const PacingStep& step, const PacingState& state) const {
+// On the wall clock's own terms: a sleep that would end where the wall clock
+// stands, a tick of virtual time on, is none.
+bool LiveLoop::WorthSleeping(const PacingStep& step, const PacingState& state, WallTime wall) const {
     if (!step.Sleeps(state.wall)) return false;
-    return state.blocked || ToDuration(step.sleepUntil - state.wall) >= timing_.shortestSleep;
+    if (step.sleepUntil == pc::kNever) return true;
+    const WallTime until = pacer_.ToWall(step.sleepUntil);
+    return until > wall && (state.blocked || until - wall >= timing_.shortestSleep);
 }
 
 bool LiveLoop::TurnDue(WallTime wall) const { return timing_.longestRun && wall - lastWait_ >= *timing_.longestRun; }
@@ -96,23 +100,27 @@ void LiveLoop::Wait(std::optional<WallTime> until) {
 }
 
 void LiveLoop::Present(const pc::Frame& frame) {
-    if (EndedByTheBeam(frame) && pacer_.Started()) {
-        // A blink the port draws is a moment the PC knows nothing of: it is
-        // reached here, on the wall clock, like the PC's own.
-        if (ownBlink_ && frame.number >= *ownBlink_) {
-            const WallTime due = pacer_.ToWall(frame.time);
-            for (WallTime wall = port_.Now(); due > wall && due - wall >= timing_.shortestSleep; wall = port_.Now()) {
-                Wait(due);
-                TakeInput(frame.time);
-            }
-        }
-        if (Late(frame, port_.Now())) {
+    if (pacer_.Started()) {
+        // The screen as the program blocked, and a blink the port draws (a
+        // moment the PC knows nothing of), look different: each is shown at
+        // its own moment on the wall clock, as the PC's service call before
+        // any other such frame makes sure.
+        if (!EndedByTheBeam(frame) || (ownBlink_ && frame.number >= *ownBlink_)) SleepUntil(frame.time);
+        if (EndedByTheBeam(frame) && Late(frame, port_.Now())) {
             late_ = frame;
             return;
         }
     }
     late_.reset();
     Draw(frame);
+}
+
+void LiveLoop::SleepUntil(pc::Ticks at) {
+    const WallTime due = pacer_.ToWall(at);
+    for (WallTime wall = port_.Now(); due > wall && due - wall >= timing_.shortestSleep; wall = port_.Now()) {
+        Wait(due);
+        TakeInput(at);
+    }
 }
 
 void LiveLoop::Draw(const pc::Frame& frame) {

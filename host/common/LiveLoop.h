@@ -59,9 +59,10 @@ private:
     bool TakeInput(pc::Ticks landsAt);
     void DeliverDueKeys(pc::KeyboardLine& keyboard, pc::Ticks now);
     pc::Ticks NextChangeWhileBlocked(const pc::KeyboardLine& keyboard) const;
-    bool WorthSleeping(const PacingStep& step, const PacingState& state) const;
+    bool WorthSleeping(const PacingStep& step, const PacingState& state, WallTime wall) const;
     bool TurnDue(WallTime wall) const;
     void Wait(std::optional<WallTime> until);
+    void SleepUntil(pc::Ticks at);
     void Draw(const pc::Frame& frame);
     bool Late(const pc::Frame& frame, WallTime wall) const;
     WallTime WallOf(pc::Ticks at);

@@ -62,6 +62,9 @@ TEST(Pacer, PacingDecisions) {
          {kNow, kNow - Ms(9), false, pc::kNever, pc::kNever, pc::kNever, true}, false, kNow, kNow + common::kLeadLimit},
         {"running, a key came far ahead: count afresh and go on",
          {kNow, kNow - Ms(60), false, pc::kNever, pc::kNever, pc::kNever, true}, true, 0, kNow + common::kLeadLimit},
+        {"running, a key came far ahead of a frame or tone edge due: it waits for the edge",
+         {kNow, kNow - Ms(60), false, pc::kNever, pc::kNever, pc::kNever, true, true}, false, kNow,
+         kNow + common::kLeadLimit},
         {"running behind the wall clock, a key held for later", {kNow, kNow + Ms(5), false, pc::kNever, pc::kNever, kNow + Ms(3)},
          false, kNow, kNow + Ms(3)},
         // Blocked: never ahead of the wall clock; asleep until something can change.
