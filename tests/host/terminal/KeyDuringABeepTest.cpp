@@ -24,7 +24,7 @@ using Clock = std::chrono::steady_clock;
 
 // The refusal beep: 300 Hz for 200 ms, during which the editor takes no key.
 constexpr auto kBeepLength = 200ms;
-constexpr auto kTypedAfterTheBeep = 50ms;
+constexpr auto kQAfterTheBackspace = 50ms;
 
 // An empty field at the top left of a terminal, edited until Enter.
 void EditAnEmptyField() {
@@ -59,17 +59,17 @@ TEST(KeyDuringABeep, IsEchoedOnlyOnceTheBeepHasEnded) {
 
     const Clock::time_point backspace = Clock::now();
     terminal.Type("\x7f");  // Backspace in an empty field: refused with a beep
-    std::this_thread::sleep_for(kTypedAfterTheBeep);
+    std::this_thread::sleep_for(kQAfterTheBackspace);
     const std::size_t before = terminal.Output().size();
     terminal.Type("Q");
-    ASSERT_TRUE(PumpUntil(
-        {&terminal}, [&](PseudoTerminal& t) { return t.Output().find('Q', before) != std::string::npos || t.Ended(); },
-        5s));
-    const auto echoed = Clock::now() - backspace;
+    // Read as soon as anything comes, so that the echo is not seen late.
+    const Clock::time_point patience = Clock::now() + 5s;
+    while (terminal.Output().find('Q', before) == std::string::npos && !terminal.Ended() && Clock::now() < patience)
+        terminal.Pump(5ms);
+    const auto echoed = std::chrono::duration<double, std::milli>(Clock::now() - backspace);
+    ASSERT_NE(terminal.Output().find('Q', before), std::string::npos) << "Q was never echoed";
     EXPECT_NE(terminal.Output().find('\a'), std::string::npos) << "the beep rang";
-    EXPECT_GE(echoed, kBeepLength) << "Q was echoed "
-                                   << std::chrono::duration<double, std::milli>(echoed).count()
-                                   << " ms after the Backspace";
+    EXPECT_GE(echoed, kBeepLength) << "Q was echoed " << echoed.count() << " ms after the Backspace";
 
     terminal.Type("\r");
     ASSERT_TRUE(PumpUntil({&terminal}, [](PseudoTerminal& t) { return t.Ended(); }));
