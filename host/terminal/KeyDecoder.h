@@ -8,15 +8,15 @@
 #include <string_view>
 #include <vector>
 
+#include "host/common/WallClock.h"
 #include "host/terminal/SequenceFraming.h"
 #include "pc/BiosKeys.h"
 #include "pc/KeyboardLine.h"
-#include "pc/Pacer.h"
 
 namespace terminal {
 
-using Clock = pc::WallClock;
-using Instant = pc::WallTime;
+using Clock = common::WallClock;
+using Instant = common::WallTime;
 
 // How the terminal was set up to send its input.
 struct InputModes {

@@ -4,7 +4,8 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -14,7 +15,6 @@
 #include "host/terminal/KeyDecoder.h"
 #include "host/terminal/Locale.h"
 #include "host/terminal/TerminalSession.h"
-#include "pc/Pacer.h"
 
 namespace terminal {
 
@@ -54,10 +54,12 @@ void CheckTerminalType(const char* term) {
                                  ": needs a terminal with colour and cursor movement");
 }
 
-class LiveTerminalHost final : public TerminalHost {
+// The terminal as the live loop's platform: its clock, its input decoded into
+// keys, its signals, frames drawn as colour cells, and its bell.
+class TerminalPort final : public common::LivePort {
 public:
     // The session asks for bracketed paste: the decoder takes the marks.
-    LiveTerminalHost(ColourDepth depth, std::chrono::milliseconds escapeWindow, bool utf8Input)
+    TerminalPort(ColourDepth depth, std::chrono::milliseconds escapeWindow, bool utf8Input)
         : session_(ColourRestoreFor(depth)),
           decoder_(escapeWindow, {.bracketedPaste = true, .utf8 = utf8Input}),
           renderer_(depth) {
@@ -65,109 +67,72 @@ public:
         renderer_.SetTerminalSize(size.columns, size.rows);
     }
 
-    void Present(const pc::Frame& frame) override {
+    common::WallTime Now() override { return Clock::now(); }
+
+    void Wait(std::optional<common::WallTime> until) override {
+        session_.WaitForInput(until ? *until - Clock::now() : kForever);
+    }
+
+    Input TakeInput() override;
+
+    void Draw(const pc::Frame& frame) override {
         lastFrame_ = frame;
         haveFrame_ = true;
         Send(renderer_.Render(frame));
     }
 
     // The terminal bell is all a terminal has of a speaker: once per tone.
-    void SetTone(int hz, pc::Ticks) override {
+    void SetSpeaker(int hz, common::WallTime) override {
         if (hz > 0) Send("\a");
     }
 
-    void Bell() override { Send("\a"); }
+    void RingBell(common::WallTime) override { Send("\a"); }
 
-    pc::Ticks Service(pc::KeyboardLine& keyboard, pc::Ticks now) override;
-
-    void Restore() override { session_.Restore(); }
+    void Restore() { session_.Restore(); }
 
 private:
     void Send(std::string_view bytes) {
         if (!bytes.empty() && !gone_ && !session_.Write(bytes)) gone_ = true;
     }
 
-    // A key with the virtual time it came at: it is delivered when the PC gets there.
-    struct HeldKey {
-        pc::Ticks at;
-        pc::KeyEvent event;
-    };
-
-    bool ReadInput(const TerminalSession::Wait& wait);
-    void HoldDecodedKeys(pc::Ticks wallNow);
-    void DeliverDueKeys(pc::KeyboardLine& keyboard, pc::Ticks now);
-    void HandleEvents(pc::KeyboardLine& keyboard);
+    void HandleEvents(Input& input);
+    void ReadWaitingInput();
 
     TerminalSession session_;
     KeyDecoder decoder_;
     FrameRenderer renderer_;
-    pc::Pacer pacer_;
-    std::deque<HeldKey> held_;
     pc::Frame lastFrame_;
     bool haveFrame_ = false;
     bool inputEnded_ = false;
     bool gone_ = false;  // writes fail: the terminal is no more
 };
 
-// Sleeps as the pacing rules say, with an eye on the terminal all the while;
-// returns to the program when it is to go on.
-pc::Ticks LiveTerminalHost::Service(pc::KeyboardLine& keyboard, pc::Ticks now) {
-    bool keysCame = false;
-    for (;;) {
-        const pc::WallTime wall = Clock::now();
-        pc::PacingState state;
-        state.now = now;
-        state.wall = pacer_.WallNow(now, wall, keyboard.ProgramWaitsForKey());
-        HoldDecodedKeys(std::max(now, state.wall));
-        HandleEvents(keyboard);
-        if ((inputEnded_ || gone_) && !keyboard.BreakPending()) keyboard.Deliver(pc::BreakEvent);
-        DeliverDueKeys(keyboard, now);
-
-        state.blocked = keyboard.ProgramWaitsForKey();
-        if (state.blocked) state.nextChange = keyboard.NextVisibleChange();
-        if (auto deadline = decoder_.Deadline()) state.deadline = pacer_.ToVirtual(*deadline);
-        if (!held_.empty()) state.keyDue = held_.front().at;
-        state.keysCame = keysCame;
-        const pc::PacingStep step = pc::PlanPacing(state);
-        if (step.restart) pacer_.Restart(now, wall);
-        if (!step.Sleeps(state.wall)) return step.callBackAt;
-
-        const auto timeout = step.sleepUntil == pc::kNever ? kForever : pacer_.ToWall(step.sleepUntil) - Clock::now();
-        keysCame = ReadInput(session_.WaitForInput(timeout)) || keysCame;
-    }
+common::LivePort::Input TerminalPort::TakeInput() {
+    Input input;
+    HandleEvents(input);
+    ReadWaitingInput();
+    decoder_.Expire(Clock::now());
+    for (const pc::KeyEvent& event : decoder_.TakeKeys()) input.keys.push_back(event);
+    input.deadline = decoder_.Deadline();
+    input.ended = inputEnded_ || gone_;
+    return input;
 }
 
-bool LiveTerminalHost::ReadInput(const TerminalSession::Wait& wait) {
+void TerminalPort::ReadWaitingInput() {
+    const TerminalSession::Wait wait = session_.WaitForInput({});
     if (wait.inputEnded) inputEnded_ = true;
-    if (!wait.input) return false;
+    if (!wait.input) return;
     const std::string bytes = session_.Read();
     if (bytes.empty())
         inputEnded_ = true;
     else
         decoder_.Feed(bytes, Clock::now());
-    return !bytes.empty();
 }
 
-// Each key is held for the moment it came, on the wall clock: virtual time
-// may lag it (the program waited) or be ahead of it (then it lands at once).
-// No key is due later than the wall clock's now, whatever the pacer restarted.
-void LiveTerminalHost::HoldDecodedKeys(pc::Ticks wallNow) {
-    for (HeldKey& key : held_) key.at = std::min(key.at, wallNow);
-    decoder_.Expire(Clock::now());
-    for (const pc::KeyEvent& event : decoder_.TakeKeys()) held_.push_back({wallNow, event});
-}
-
-void LiveTerminalHost::DeliverDueKeys(pc::KeyboardLine& keyboard, pc::Ticks now) {
-    while (!held_.empty() && held_.front().at <= now) {
-        keyboard.Deliver(held_.front().event);
-        held_.pop_front();
-    }
-}
-
-void LiveTerminalHost::HandleEvents(pc::KeyboardLine& keyboard) {
+void TerminalPort::HandleEvents(Input& input) {
     const TerminalSession::Events events = session_.TakeEvents();
     // Each one: a second Ctrl-C while the first waits ends the program at once.
-    for (int i = 0; i < events.interrupts; ++i) keyboard.Deliver(pc::BreakEvent);
+    input.keys.insert(input.keys.end(), std::size_t(events.interrupts), pc::BreakEvent);
     if (events.hangUp) inputEnded_ = true;
     if (events.resumed) {
         session_.Reenter();
@@ -180,6 +145,16 @@ void LiveTerminalHost::HandleEvents(pc::KeyboardLine& keyboard) {
     }
 }
 
+class LiveTerminalHost final : public TerminalHost {
+public:
+    explicit LiveTerminalHost(std::unique_ptr<TerminalPort> port) : TerminalHost(*port), port_(std::move(port)) {}
+
+    void Restore() override { port_->Restore(); }
+
+private:
+    std::unique_ptr<TerminalPort> port_;
+};
+
 }  // namespace
 
 std::unique_ptr<TerminalHost> TerminalHost::Open() {
@@ -187,7 +162,8 @@ std::unique_ptr<TerminalHost> TerminalHost::Open() {
     const ColourDepth depth =
         ChooseColourDepth(std::getenv("SMIAPP_COLOR"), std::getenv("COLORTERM"), std::getenv("TERM"));
     const bool utf8Input = LocaleIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
-    return std::make_unique<LiveTerminalHost>(depth, EscapeWindowFromEnvironment(), utf8Input);
+    return std::make_unique<LiveTerminalHost>(
+        std::make_unique<TerminalPort>(depth, EscapeWindowFromEnvironment(), utf8Input));
 }
 
 }  // namespace terminal

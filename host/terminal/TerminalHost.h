@@ -2,13 +2,13 @@
 
 #include <memory>
 
-#include "pc/Host.h"
+#include "host/common/LiveLoop.h"
 
 namespace terminal {
 
 // Runs the emulated PC in the controlling terminal: raw mode and the alternate
 // screen, frames drawn in colour, keys decoded, virtual time paced to the wall clock.
-class TerminalHost : public pc::Host {
+class TerminalHost : public common::LiveLoop {
 public:
     // Takes over the terminal; throws std::runtime_error with a message for the
     // user when there is none to take.
@@ -16,6 +16,9 @@ public:
 
     // Gives the terminal back as it was found. Safe to call more than once.
     virtual void Restore() = 0;
+
+protected:
+    using LiveLoop::LiveLoop;
 };
 
 }  // namespace terminal

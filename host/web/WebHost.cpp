@@ -3,31 +3,38 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
+#include "host/pixels/Picture.h"
 #include "host/pixels/PictureChange.h"
 #include "host/web/BrowserKeys.h"
-#include "host/web/BrowserWait.h"
 #include "host/web/ScreenText.h"
 
 namespace web {
 
 namespace {
 
-// How often the page is looked at while the program computes or busy-waits.
-// While it is blocked in a key read the host sleeps until the picture can
-// change or a key wakes it, but at most this long.
-constexpr pc::Ticks kBusyInterval = pc::Milliseconds(2);
-constexpr pc::Ticks kLongestIdle = pc::Milliseconds(250);
+using namespace std::chrono_literals;
+
+// Browsers hold a timer that is set from a timer's callback for at least 4 ms,
+// so a shorter wait would oversleep: the program runs on until it is this far
+// ahead. However far behind the clock it is, the tab gets a turn every 16 ms,
+// to draw, take keys and stay responsive.
+constexpr common::LoopTiming kTiming{.shortestSleep = 4ms, .longestRun = 16ms};
 
 // The page's keys reach the one host that runs.
 WebHost* thePageHost = nullptr;
 
-// Waits in the browser; the page may cut the wait short when a key comes.
+// Waits in the browser, for `ms` or, if negative, until a key comes; the page
+// cuts the wait short when a key comes.
 EM_ASYNC_JS(void, web_wait, (double ms), {
     await new Promise((resolve) => {
-        const timer = setTimeout(wake, ms);
+        const timer = ms >= 0 ? setTimeout(wake, ms) : null;
         function wake() {
             clearTimeout(timer);
             Module.wakeProgram = null;
@@ -58,23 +65,76 @@ EM_JS(void, web_end, (int status, const std::uint8_t* report, int length), {
     if (Module.onEnd) Module.onEnd(status, HEAPU8.slice(report, report + length));
 });
 
-// performance.now(), on the pacer's clock.
-pc::WallTime PageClock() {
-    return pc::WallTime(std::chrono::duration_cast<pc::WallClock::duration>(Milliseconds(emscripten_get_now())));
+using Milliseconds = std::chrono::duration<double, std::milli>;
+
+// performance.now(), on the loop's clock.
+common::WallTime PageClock() {
+    return common::WallTime(
+        std::chrono::duration_cast<common::WallClock::duration>(Milliseconds(emscripten_get_now())));
 }
 
-double PageMs(pc::WallTime time) { return Milliseconds(time.time_since_epoch()).count(); }
+double PageMs(common::WallTime time) { return Milliseconds(time.time_since_epoch()).count(); }
 
 }  // namespace
 
-WebHost::WebHost() : lastTurn_(PageClock()) {
+// The page as the live loop's platform: its clock, its timers, the keys it
+// hands over between turns, its canvas and its WebAudio.
+class WebHost::PagePort final : public common::LivePort {
+public:
+    common::WallTime Now() override { return PageClock(); }
+
+    void Wait(std::optional<common::WallTime> until) override {
+        web_wait(until ? std::max(0.0, Milliseconds(*until - PageClock()).count()) : -1);
+    }
+
+    Input TakeInput() override {
+        Input input;
+        input.keys.swap(pending_);
+        return input;
+    }
+
+    void Draw(const pc::Frame& frame) override;
+    // The page draws the cursor's blink, and the text's.
+    std::optional<std::uint64_t> NextBlinkOfItsOwn(const pc::Frame& frame) const override {
+        return pc::NextBlinkChange(frame, frame.number, pc::CursorBlink::Drawn);
+    }
+
+    void SetSpeaker(int hz, common::WallTime at) override { web_tone(hz, PageMs(at)); }
+    void RingBell(common::WallTime at) override { web_bell(PageMs(at)); }
+
+    void End(int status, std::string_view report) {
+        ended_ = true;
+        web_end(status, reinterpret_cast<const std::uint8_t*>(report.data()), int(report.size()));
+    }
+
+    bool TakeKey(const pc::KeyEvent& event) {
+        if (ended_) return false;
+        pending_.push_back(event);
+        return true;
+    }
+
+private:
+    void OfferText(const pc::Frame& frame);
+
+    std::vector<pc::KeyEvent> pending_;
+    bool ended_ = false;
+
+    pc::Frame drawn_;
+    bool drewAny_ = false;
+    pixels::Picture shown_, next_;
+    std::optional<ScreenCharacters> offeredText_;
+};
+
+WebHost::WebHost() : WebHost(std::make_unique<PagePort>()) {}
+
+WebHost::WebHost(std::unique_ptr<PagePort> port) : LiveLoop(*port, kTiming), port_(std::move(port)) {
     if (thePageHost) throw std::logic_error("a page runs one program at a time");
     thePageHost = this;
 }
 
 WebHost::~WebHost() { thePageHost = nullptr; }
 
-void WebHost::Present(const pc::Frame& frame) {
+void WebHost::PagePort::Draw(const pc::Frame& frame) {
     OfferText(frame);
     if (drewAny_ && !pc::LooksDifferent(frame, drawn_, pc::CursorBlink::Drawn)) return;
     pixels::DrawFrame(frame, next_);
@@ -88,53 +148,16 @@ void WebHost::Present(const pc::Frame& frame) {
 }
 
 // The page's reader has the screen's text whenever its characters change.
-void WebHost::OfferText(const pc::Frame& frame) {
+void WebHost::PagePort::OfferText(const pc::Frame& frame) {
     const ScreenCharacters characters = CharactersOf(frame);
     if (offeredText_ == characters) return;
     offeredText_ = characters;
     web_screen_text(ScreenTextUtf8(characters).c_str());
 }
 
-void WebHost::SetTone(int hz, pc::Ticks at) {
-    // When `at` falls due on the page's clock: the program runs a little ahead.
-    const pc::WallTime wall = PageClock();
-    web_tone(hz, PageMs(wall + pacer_.Ahead(at, wall)));
-}
+void WebHost::End(int status, std::string_view report) { port_->End(status, report); }
 
-void WebHost::Bell() { web_bell(emscripten_get_now()); }
-
-pc::Ticks WebHost::Service(pc::KeyboardLine& keyboard, pc::Ticks now) {
-    const pc::WallTime wall = PageClock();
-    if (auto wait = BrowserWait(pacer_.Ahead(now, wall), wall - lastTurn_)) {
-        web_wait(wait->count());
-        lastTurn_ = PageClock();
-    }
-    for (const pc::KeyEvent& event : pending_) keyboard.Deliver(event);
-    pending_.clear();
-    return keyboard.ProgramWaitsForKey() ? NextChange(now) : now + kBusyInterval;
-}
-
-// A program blocked in a key read changes nothing, so the picture changes next
-// where something blinks. The host is served just before that frame, so that
-// it sleeps until the frame is due instead of drawing it early.
-pc::Ticks WebHost::NextChange(pc::Ticks now) const {
-    pc::Ticks next = now + kLongestIdle;
-    if (drewAny_)
-        if (const auto blink = pc::NextBlinkChange(drawn_, drawn_.number, pc::CursorBlink::Drawn))
-            next = std::min(next, drawn_.time + pc::Ticks(*blink - drawn_.number) * pc::kTicksPerFrame - 1);
-    return next;
-}
-
-void WebHost::End(int status, std::string_view report) {
-    ended_ = true;
-    web_end(status, reinterpret_cast<const std::uint8_t*>(report.data()), int(report.size()));
-}
-
-bool WebHost::TakeKey(const pc::KeyEvent& event) {
-    if (ended_) return false;
-    pending_.push_back(event);
-    return true;
-}
+bool WebHost::TakeKey(const pc::KeyEvent& event) { return port_->TakeKey(event); }
 
 }  // namespace web
 

@@ -45,7 +45,7 @@ public:
     // A time maps to a sample through the last buffer the device asked for:
     // the sample being generated then, plus the time since, plus one buffer so
     // that a tone due now lands in the next buffer, not in one already made.
-    void SetTone(int hz, pc::WallTime at) override {
+    void SetTone(int hz, common::WallTime at) override {
         SDL_LockAudioDevice(device_);
         std::int64_t position = wave_.Position() + kBufferSamples;
         if (anchored_) {
@@ -61,7 +61,7 @@ private:
     static void Fill(void* userdata, Uint8* stream, int length) {
         auto& self = *static_cast<SdlSpeaker*>(userdata);
         self.anchorPosition_ = self.wave_.Position();
-        self.anchorWall_ = pc::WallClock::now();
+        self.anchorWall_ = common::WallClock::now();
         self.anchored_ = true;
         self.wave_.Generate(reinterpret_cast<std::int16_t*>(stream), std::size_t(length) / sizeof(std::int16_t));
     }
@@ -70,7 +70,7 @@ private:
     SquareWave wave_;
     bool anchored_ = false;
     std::int64_t anchorPosition_ = 0;
-    pc::WallTime anchorWall_{};
+    common::WallTime anchorWall_{};
 };
 
 }  // namespace

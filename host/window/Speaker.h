@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "pc/Pacer.h"
+#include "host/common/WallClock.h"
 
 namespace window {
 
@@ -17,7 +17,7 @@ public:
     virtual ~Speaker() = default;
 
     // The tone `hz` (0 for off) from wall-clock time `at` on.
-    virtual void SetTone(int hz, pc::WallTime at) = 0;
+    virtual void SetTone(int hz, common::WallTime at) = 0;
 };
 
 }  // namespace window

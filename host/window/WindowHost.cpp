@@ -5,18 +5,18 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/pixels/Picture.h"
 #include "host/pixels/PictureChange.h"
-#include "host/window/FrameLook.h"
 #include "host/window/KeyMap.h"
 #include "host/window/Letterbox.h"
 #include "host/window/Speaker.h"
-#include "pc/Pacer.h"
 
 namespace window {
 
@@ -25,11 +25,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // A sleep shorter than this is not worth a wake-up.
-constexpr auto kSleepThreshold = 1ms;
-// While nothing on the screen can change, look at the clock now and then anyway.
-constexpr auto kLongestSleep = 500ms;
-constexpr auto kFramePeriod = std::chrono::nanoseconds(
-    std::int64_t(pc::kTicksPerFrame) * 1000 / pc::kTicksPerMicrosecond);
+constexpr common::LoopTiming kTiming{.shortestSleep = 1ms, .longestRun = std::nullopt};
 // The BIOS's bell pitch, cut short.
 constexpr int kBellHz = 896;
 constexpr auto kBellLength = 100ms;
@@ -87,54 +83,44 @@ SDL_Renderer* CreateRenderer(SDL_Window* window) {
     return renderer;
 }
 
-class LiveWindowHost final : public WindowHost {
+// The window as the live loop's platform: SDL's clock and event wait, its
+// keys, the picture drawn to it, and the speaker.
+class WindowPort final : public common::LivePort {
 public:
-    LiveWindowHost() = default;
-    ~LiveWindowHost() override { Restore(); }
+    WindowPort() = default;
+    ~WindowPort() { Restore(); }
+    WindowPort(const WindowPort&) = delete;
+    WindowPort& operator=(const WindowPort&) = delete;
 
     void OpenWindow();
     void OpenSound();
+    void Restore();
 
-    void Present(const pc::Frame& frame) override {
-        pending_ = frame;
-        havePending_ = true;
-        haveFrame_ = true;
-        lastTime_ = frame.time;
-        lastNumber_ = frame.number;
+    common::WallTime Now() override { return common::WallClock::now(); }
+    void Wait(std::optional<common::WallTime> until) override;
+    Input TakeInput() override;
+
+    void Draw(const pc::Frame& frame) override;
+    // The window draws the cursor's blink, and the text's.
+    std::optional<std::uint64_t> NextBlinkOfItsOwn(const pc::Frame& frame) const override {
+        return pc::NextBlinkChange(frame, frame.number, pc::CursorBlink::Drawn);
     }
 
-    void SetTone(int hz, pc::Ticks at) override {
+    void SetSpeaker(int hz, common::WallTime at) override {
         toneHz_ = hz;
-        if (speaker_) speaker_->SetTone(hz, WallTimeOf(at));
+        if (speaker_) speaker_->SetTone(hz, at);
     }
 
-    void Bell() override {
+    void RingBell(common::WallTime at) override {
         if (!speaker_) return;
-        const pc::WallTime now = pc::WallClock::now();
-        speaker_->SetTone(kBellHz, now);
-        speaker_->SetTone(toneHz_, now + kBellLength);
+        speaker_->SetTone(kBellHz, at);
+        speaker_->SetTone(toneHz_, at + kBellLength);
     }
-
-    pc::Ticks Service(pc::KeyboardLine& keyboard, pc::Ticks now) override;
-
-    void Restore() override;
 
 private:
-    pc::WallTime WallTimeOf(pc::Ticks at) {
-        const pc::WallTime wall = pc::WallClock::now();
-        return wall + pacer_.Ahead(at, wall);
-    }
-
-    pc::Ticks NextFrameEnd(pc::Ticks now) const;
-    bool ScreenSettled() const;
-    pc::Ticks NextBlinkChange() const;
-
-    bool SleepUntil(pc::WallTime wakeAt, bool wakeOnInput);
     void HandleEvent(const SDL_Event& event);
-    void DrawLatest(pc::WallTime due);
     void ShowPicture();
     void ToggleFullScreen();
-    void Deliver(pc::KeyboardLine& keyboard);
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -143,27 +129,17 @@ private:
     std::unique_ptr<Speaker> speaker_;
     int toneHz_ = 0;
 
-    pc::Pacer pacer_;
     pixels::Picture picture_;
-    pc::Frame pending_;  // the latest frame handed over
-    pc::Frame drawn_;    // the frame the window shows
-    bool havePending_ = false;
+    pc::Frame drawn_;  // the frame the window shows
     bool haveDrawn_ = false;
-    bool haveFrame_ = false;     // the latest frame handed over, drawn or not, ...
-    pc::Ticks lastTime_ = 0;     // ... ended then
-    std::uint64_t lastNumber_ = 0;
     bool fullScreen_ = false;
 
-    std::deque<pc::KeyEvent> arrived_;  // keys not yet given to the PC
-    pc::Ticks deliverAt_ = 0;           // ... and the virtual time they arrived at
-    bool inputCame_ = false;
-    bool swallowText_ = false;          // the last key pressed was taken: its text is not typed
+    std::vector<pc::KeyEvent> arrived_;  // keys not yet taken
+    bool swallowText_ = false;           // the last key pressed was taken: its text is not typed
     bool closed_ = false;
-    bool waiting_ = false;              // the program is blocked in a key read ...
-    pc::Ticks waitingSince_ = 0;        // ... since then
 };
 
-void LiveWindowHost::OpenWindow() {
+void WindowPort::OpenWindow() {
     if (!Set("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, VideoDrivers().c_str());
     // A form to fill in, not a game: the screen saver may come, the desktop's
     // compositor stays.
@@ -193,7 +169,7 @@ void LiveWindowHost::OpenWindow() {
     SDL_StartTextInput();
 }
 
-void LiveWindowHost::OpenSound() {
+void WindowPort::OpenSound() {
     std::string problem;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         problem = SDL_GetError();
@@ -202,7 +178,7 @@ void LiveWindowHost::OpenSound() {
     if (!speaker_) std::fprintf(stderr, "smiapp: no sound, the speaker stays silent: %s\n", problem.c_str());
 }
 
-void LiveWindowHost::Restore() {
+void WindowPort::Restore() {
     speaker_.reset();
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -214,105 +190,45 @@ void LiveWindowHost::Restore() {
     videoUp_ = false;
 }
 
-// Frames end where the beam leaves the picture, one frame period apart.
-pc::Ticks LiveWindowHost::NextFrameEnd(pc::Ticks now) const {
-    const pc::Ticks last =
-        haveFrame_ ? lastTime_ : pc::Ticks(pc::kVisibleLines) * pc::kTicksPerLine - pc::kTicksPerFrame;
-    if (now < last) return last;
-    return last + (now - last) / pc::kTicksPerFrame * pc::kTicksPerFrame + pc::kTicksPerFrame;
-}
-
-// While the program waits for a key the screen holds still, once a frame
-// that the beam began after the wait began has shown it.
-bool LiveWindowHost::ScreenSettled() const {
-    return waiting_ && haveFrame_ && ShowsScreenOf(lastTime_, waitingSince_);
-}
-
-// After that only blinking changes the picture.
-pc::Ticks LiveWindowHost::NextBlinkChange() const {
-    // The latest frame looks like the one drawn, or is still to be drawn.
-    const pc::Frame& last = havePending_ ? pending_ : drawn_;
-    const std::optional<std::uint64_t> next = pc::NextBlinkChange(last, lastNumber_, pc::CursorBlink::Drawn);
-    if (!next) return pc::kNever;
-    return lastTime_ + pc::Ticks(*next - lastNumber_) * pc::kTicksPerFrame;
-}
-
-pc::Ticks LiveWindowHost::Service(pc::KeyboardLine& keyboard, pc::Ticks now) {
-    if (now >= deliverAt_) Deliver(keyboard);
-    const bool waiting = keyboard.ProgramWaitsForKey();
-    if (waiting && !waiting_) waitingSince_ = now;
-    waiting_ = waiting;
-
-    // Up to the wall-clock time of `now`, and the picture as it stands then.
-    pc::WallTime wall = pc::WallClock::now();
-    const pc::WallTime due = wall + pacer_.Ahead(now, wall);
-    SleepUntil(due, false);
-    DrawLatest(due);
-
-    if (!ScreenSettled()) {
-        // Busy, or the screen still to show as the wait found it: on to the
-        // next frame, keys as of now.
-        Deliver(keyboard);
-        return NextFrameEnd(now);
+// Sleeps in SDL's event wait, handling events as they come.
+void WindowPort::Wait(std::optional<common::WallTime> until) {
+    int ms = 60'000;
+    if (until) {
+        // Whole milliseconds, rounded up: a wait cut short would only wake again at once.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - Now());
+        ms = int(std::clamp<std::int64_t>(left.count(), 0, ms));
     }
-    const pc::Ticks change = NextBlinkChange();
-
-    // Blocked in a key read with the screen settled: no virtual time passes
-    // until a key comes, which lands at the time it came, or the screen blinks.
-    const pc::WallTime wakeAt =
-        change == pc::kNever ? pc::WallClock::now() + kLongestSleep : due + pc::ToDuration(change - now);
-    const bool input = SleepUntil(wakeAt, true);
-    wall = pc::WallClock::now();
-    const pc::Ticks reached = wall > due ? now + pc::ToTicks(wall - due) : now;
-    if (!input) return change == pc::kNever ? std::max(reached, now + 1) : change;
-    if (reached <= now) {
-        Deliver(keyboard);
-        return NextFrameEnd(now);
-    }
-    deliverAt_ = reached;
-    return reached;
+    if (SDL_Event event; SDL_WaitEventTimeout(&event, ms)) HandleEvent(event);
 }
 
-void LiveWindowHost::Deliver(pc::KeyboardLine& keyboard) {
-    // A key may change the screen: a wait after it starts anew.
-    if (!arrived_.empty()) waiting_ = false;
-    while (!arrived_.empty()) {
-        keyboard.Deliver(arrived_.front());
-        arrived_.pop_front();
-    }
-    deliverAt_ = 0;
-    inputCame_ = false;
-    if (closed_ && !keyboard.BreakPending()) keyboard.Deliver(pc::BreakEvent);
-}
-
-// Sleeps in SDL's event wait, handling events as they come; returns early when
-// asked to and a key came, or the window was closed.
-bool LiveWindowHost::SleepUntil(pc::WallTime wakeAt, bool wakeOnInput) {
+common::LivePort::Input WindowPort::TakeInput() {
     SDL_Event event;
-    for (;;) {
-        while (SDL_PollEvent(&event)) HandleEvent(event);
-        if (wakeOnInput && inputCame_) return true;
-        const auto left = wakeAt - pc::WallClock::now();
-        if (left < kSleepThreshold) return inputCame_;
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(left).count();
-        if (SDL_WaitEventTimeout(&event, int(std::min<std::int64_t>(ms, 60'000)))) HandleEvent(event);
-    }
+    while (SDL_PollEvent(&event)) HandleEvent(event);
+    Input input;
+    input.keys.swap(arrived_);
+    input.ended = closed_;
+    return input;
 }
 
-void LiveWindowHost::HandleEvent(const SDL_Event& event) {
+void WindowPort::Draw(const pc::Frame& frame) {
+    if (haveDrawn_ && !pc::LooksDifferent(frame, drawn_, pc::CursorBlink::Drawn)) return;
+    drawn_ = frame;
+    haveDrawn_ = true;
+    pixels::DrawFrame(drawn_, picture_);
+    SDL_UpdateTexture(texture_, nullptr, picture_.Bytes(), pixels::Picture::kPitch);
+    ShowPicture();
+}
+
+void WindowPort::HandleEvent(const SDL_Event& event) {
     switch (event.type) {
         case SDL_QUIT:
             closed_ = true;
-            inputCame_ = true;
             break;
         case SDL_KEYDOWN: {
             const KeyDown key = KeyDownEvent(event.key.keysym.sym, event.key.keysym.mod);
             swallowText_ = key.Taken();
             if (key.toggleFullScreen && !event.key.repeat) ToggleFullScreen();
-            if (key.event) {
-                arrived_.push_back(*key.event);
-                inputCame_ = true;
-            }
+            if (key.event) arrived_.push_back(*key.event);
             break;
         }
         case SDL_KEYUP:
@@ -323,10 +239,7 @@ void LiveWindowHost::HandleEvent(const SDL_Event& event) {
                 swallowText_ = false;
                 break;
             }
-            for (const pc::KeyEvent& key : TextInputEvents(event.text.text)) {
-                arrived_.push_back(key);
-                inputCame_ = true;
-            }
+            for (const pc::KeyEvent& key : TextInputEvents(event.text.text)) arrived_.push_back(key);
             break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
@@ -337,22 +250,7 @@ void LiveWindowHost::HandleEvent(const SDL_Event& event) {
     }
 }
 
-// The latest frame, if it looks different from what the window shows. Behind
-// the wall clock by more than a frame (a present held up by the display), the
-// PC catches up first, and a later frame is drawn instead.
-void LiveWindowHost::DrawLatest(pc::WallTime due) {
-    if (!havePending_) return;
-    if (pc::WallClock::now() - due > kFramePeriod) return;
-    havePending_ = false;
-    if (haveDrawn_ && !pc::LooksDifferent(pending_, drawn_, pc::CursorBlink::Drawn)) return;
-    std::swap(drawn_, pending_);
-    haveDrawn_ = true;
-    pixels::DrawFrame(drawn_, picture_);
-    SDL_UpdateTexture(texture_, nullptr, picture_.Bytes(), pixels::Picture::kPitch);
-    ShowPicture();
-}
-
-void LiveWindowHost::ShowPicture() {
+void WindowPort::ShowPicture() {
     int width = 0, height = 0;
     SDL_GetRendererOutputSize(renderer_, &width, &height);
     const Rect at = PictureRect(width, height);
@@ -365,22 +263,33 @@ void LiveWindowHost::ShowPicture() {
     SDL_RenderPresent(renderer_);
 }
 
-void LiveWindowHost::ToggleFullScreen() {
+void WindowPort::ToggleFullScreen() {
     fullScreen_ = !fullScreen_;
     SDL_SetWindowFullscreen(window_, fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     SDL_ShowCursor(fullScreen_ ? SDL_DISABLE : SDL_ENABLE);
     ShowPicture();
 }
 
+class LiveWindowHost final : public WindowHost {
+public:
+    explicit LiveWindowHost(std::unique_ptr<WindowPort> port)
+        : WindowHost(*port, kTiming), port_(std::move(port)) {}
+
+    void Restore() override { port_->Restore(); }
+
+private:
+    std::unique_ptr<WindowPort> port_;
+};
+
 }  // namespace
 
 std::unique_ptr<WindowHost> WindowHost::Open() {
     if (!Set("SDL_VIDEODRIVER") && VideoDrivers().empty())
         throw std::runtime_error("no display to open a window on: neither DISPLAY nor WAYLAND_DISPLAY is set");
-    auto host = std::make_unique<LiveWindowHost>();
-    host->OpenWindow();
-    host->OpenSound();
-    return host;
+    auto port = std::make_unique<WindowPort>();
+    port->OpenWindow();
+    port->OpenSound();
+    return std::make_unique<LiveWindowHost>(std::move(port));
 }
 
 }  // namespace window

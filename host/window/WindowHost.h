@@ -2,14 +2,14 @@
 
 #include <memory>
 
-#include "pc/Host.h"
+#include "host/common/LiveLoop.h"
 
 namespace window {
 
 // Runs the emulated PC in a window of its own: each frame drawn as the VGA's
 // picture, scaled by whole numbers; keys from the window; the speaker's tone
 // played as a square wave; virtual time paced to the wall clock.
-class WindowHost : public pc::Host {
+class WindowHost : public common::LiveLoop {
 public:
     // Opens the window; throws std::runtime_error with a one-line message for
     // the user when there is no display, or no window to be had on it.
@@ -17,6 +17,9 @@ public:
 
     // Closes the window and the sound. Safe to call more than once.
     virtual void Restore() = 0;
+
+protected:
+    using LiveLoop::LiveLoop;
 };
 
 }  // namespace window

@@ -2,19 +2,12 @@ cmake_minimum_required(VERSION 3.25)
 # The PC is the PC alone: no POSIX or signal header, no wall clock. What
 # needs them belongs to a host (host/common for what every live host shares).
 # PC_DIR is the folder to look through (pc/, or the control's).
-#
-# The pacer is left out until it moves to host/common.
-set(left_out Pacer.h Pacer.cpp)
 
 file(GLOB_RECURSE sources RELATIVE ${PC_DIR} ${PC_DIR}/*.cpp ${PC_DIR}/*.h)
 set(headers "unistd|fcntl|signal|poll|termios|dirent|pthread|sched|spawn|dlfcn|pwd|grp|time|utime")
 set(pattern "^[ \t]*#[ \t]*include[ \t]*<((${headers})\\.h|sys/[^>]*|csignal|chrono|ctime)>")
 set(offenders "")
 foreach(source IN LISTS sources)
-  get_filename_component(name ${source} NAME)
-  if(name IN_LIST left_out)
-    continue()
-  endif()
   file(STRINGS ${PC_DIR}/${source} hits REGEX "${pattern}")
   foreach(hit IN LISTS hits)
     string(STRIP "${hit}" hit)

@@ -1,39 +1,29 @@
-#include "pc/Pacer.h"
+#include "host/common/Pacer.h"
 
 #include <algorithm>
 
-namespace pc {
+namespace common {
 
-std::chrono::nanoseconds ToDuration(Ticks ticks) {
-    const Ticks us = ticks / kTicksPerMicrosecond, rest = ticks % kTicksPerMicrosecond;
-    return std::chrono::nanoseconds(us * 1000 + rest * 1000 / kTicksPerMicrosecond);
-}
-
-Ticks ToTicks(std::chrono::nanoseconds duration) {
-    const std::int64_t ns = duration.count();
-    return ns / 1000 * kTicksPerMicrosecond + ns % 1000 * kTicksPerMicrosecond / 1000;
-}
-
-std::chrono::nanoseconds Pacer::Ahead(Ticks now, WallTime wall) {
+std::chrono::nanoseconds Pacer::Ahead(pc::Ticks now, WallTime wall) {
     if (!started_ || wall - ToWall(now) > kStallLimit) Restart(now, wall);
     return ToWall(now) - wall;
 }
 
-Ticks Pacer::WallNow(Ticks now, WallTime wall, bool blocked) {
+pc::Ticks Pacer::WallNow(pc::Ticks now, WallTime wall, bool blocked) {
     const std::chrono::nanoseconds limit = blocked ? std::chrono::nanoseconds(kCatchUpLimit) : kStallLimit;
     if (!started_ || wall - ToWall(now) > limit) Restart(now, wall);
     return ToVirtual(wall);
 }
 
-void Pacer::Restart(Ticks now, WallTime wall) {
+void Pacer::Restart(pc::Ticks now, WallTime wall) {
     started_ = true;
     baseTicks_ = now;
     baseWall_ = wall;
 }
 
-Ticks Pacer::ToVirtual(WallTime wall) const { return baseTicks_ + ToTicks(wall - baseWall_); }
+pc::Ticks Pacer::ToVirtual(WallTime wall) const { return baseTicks_ + ToTicks(wall - baseWall_); }
 
-WallTime Pacer::ToWall(Ticks virtualTime) const {
+WallTime Pacer::ToWall(pc::Ticks virtualTime) const {
     return baseWall_ + std::chrono::duration_cast<WallClock::duration>(ToDuration(virtualTime - baseTicks_));
 }
 
@@ -42,16 +32,16 @@ PacingStep PlanPacing(const PacingState& state) {
     if (state.blocked) {
         // At the block virtual time may still be ahead: it waits for the wall
         // clock first, but an Escape window ends when it ends.
-        const Ticks wake = std::min(state.nextChange, state.keyDue);
+        const pc::Ticks wake = std::min(state.nextChange, state.keyDue);
         step.sleepUntil = std::min(state.deadline, std::max(state.now, wake));
         step.callBackAt = std::max(state.now, std::min(wake, state.wall));
         return step;
     }
-    step.restart = state.keysCame && state.now - state.wall > kTicksPerFrame;
+    step.restart = state.keysCame && !state.moment && state.now - state.wall > pc::kTicksPerFrame;
     step.sleepUntil = std::min(state.now, state.deadline);
-    const Ticks deadline = state.deadline > state.now ? state.deadline : kNever;
+    const pc::Ticks deadline = state.deadline > state.now ? state.deadline : pc::kNever;
     step.callBackAt = std::min({state.keyDue, deadline, state.now + kLeadLimit});
     return step;
 }
 
-}  // namespace pc
+}  // namespace common

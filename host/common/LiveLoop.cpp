@@ -1,0 +1,146 @@
+#include "host/common/LiveLoop.h"
+
+#include <algorithm>
+
+namespace common {
+
+namespace {
+
+constexpr std::chrono::nanoseconds kFramePeriod = ToDuration(pc::kTicksPerFrame);
+
+// A frame the beam ended, rather than the screen shown at once as the program blocked.
+bool EndedByTheBeam(const pc::Frame& frame) { return frame.time == pc::PresentationTime(frame.number); }
+
+}  // namespace
+
+LiveLoop::LiveLoop(LivePort& port, LoopTiming timing) : port_(port), timing_(timing), lastWait_(port.Now()) {}
+
+// Sleeps as the pacing rules say, with an eye on the port all the while;
+// returns to the program when it is to go on.
+pc::Ticks LiveLoop::Service(pc::KeyboardLine& keyboard, pc::Ticks now) {
+    now_ = now;
+    // Before the time it asked for, the PC calls at a moment of its own: a
+    // frame that looks different, a tone's start or end, or a block.
+    const bool calledEarly = now < askedFor_;
+    bool keysCame = false;
+    for (;;) {
+        const WallTime wall = port_.Now();
+        PacingState state;
+        state.now = now;
+        state.wall = pacer_.WallNow(now, wall, keyboard.ProgramWaitsForKey());
+        keysCame = TakeInput(std::max(now, state.wall)) || keysCame;
+        if (inputEnded_ && !keyboard.BreakPending()) keyboard.Deliver(pc::BreakEvent);
+        DeliverDueKeys(keyboard, now);
+
+        state.blocked = keyboard.ProgramWaitsForKey();
+        if (state.blocked && late_) {
+            // Nothing later can come while the program waits.
+            Draw(*late_);
+            late_.reset();
+        }
+        if (state.blocked) state.nextChange = NextChangeWhileBlocked(keyboard);
+        if (deadline_) state.deadline = pacer_.ToVirtual(*deadline_);
+        if (!held_.empty()) state.keyDue = held_.front().at;
+        state.keysCame = keysCame;
+        state.moment = calledEarly || toneHz_ != 0;
+        const PacingStep step = PlanPacing(state);
+        if (step.restart) pacer_.Restart(now, wall);
+        if (WorthSleeping(step, state, wall)) {
+            Wait(step.sleepUntil == pc::kNever ? std::nullopt : std::optional(pacer_.ToWall(step.sleepUntil)));
+            continue;
+        }
+        if (TurnDue(wall)) {
+            Wait(wall);
+            continue;
+        }
+        askedFor_ = step.callBackAt;
+        if (timing_.longestRun && !state.blocked) askedFor_ = std::min(askedFor_, now + ToTicks(*timing_.longestRun));
+        return askedFor_;
+    }
+}
+
+// Keys come with the time they land at: the wall clock's now, or `landsAt`
+// when virtual time is ahead of it. None is due later, whatever the pacer
+// restarted. Returns whether any came.
+bool LiveLoop::TakeInput(pc::Ticks landsAt) {
+    LivePort::Input input = port_.TakeInput();
+    for (HeldKey& key : held_) key.at = std::min(key.at, landsAt);
+    for (const pc::KeyEvent& event : input.keys) held_.push_back({landsAt, event});
+    deadline_ = input.deadline;
+    inputEnded_ = inputEnded_ || input.ended;
+    return !input.keys.empty();
+}
+
+void LiveLoop::DeliverDueKeys(pc::KeyboardLine& keyboard, pc::Ticks now) {
+    while (!held_.empty() && held_.front().at <= now) {
+        keyboard.Deliver(held_.front().event);
+        held_.pop_front();
+    }
+}
+
+pc::Ticks LiveLoop::NextChangeWhileBlocked(const pc::KeyboardLine& keyboard) const {
+    const pc::Ticks next = keyboard.NextVisibleChange();
+    return ownBlink_ ? std::min(next, pc::PresentationTime(*ownBlink_)) : next;
+}
+
+// On the wall clock's own terms: a sleep that would end where the wall clock
+// stands, a tick of virtual time on, is none.
+bool LiveLoop::WorthSleeping(const PacingStep& step, const PacingState& state, WallTime wall) const {
+    if (!step.Sleeps(state.wall)) return false;
+    if (step.sleepUntil == pc::kNever) return true;
+    const WallTime until = pacer_.ToWall(step.sleepUntil);
+    return until > wall && (state.blocked || until - wall >= timing_.shortestSleep);
+}
+
+bool LiveLoop::TurnDue(WallTime wall) const { return timing_.longestRun && wall - lastWait_ >= *timing_.longestRun; }
+
+void LiveLoop::Wait(std::optional<WallTime> until) {
+    port_.Wait(until);
+    lastWait_ = port_.Now();
+}
+
+void LiveLoop::Present(const pc::Frame& frame) {
+    if (pacer_.Started()) {
+        // The screen as the program blocked, and a blink the port draws (a
+        // moment the PC knows nothing of), look different: each is shown at
+        // its own moment on the wall clock, as the PC's service call before
+        // any other such frame makes sure.
+        if (!EndedByTheBeam(frame) || (ownBlink_ && frame.number >= *ownBlink_)) SleepUntil(frame.time);
+        if (EndedByTheBeam(frame) && Late(frame, port_.Now())) {
+            late_ = frame;
+            return;
+        }
+    }
+    late_.reset();
+    Draw(frame);
+}
+
+void LiveLoop::SleepUntil(pc::Ticks at) {
+    const WallTime due = pacer_.ToWall(at);
+    for (WallTime wall = port_.Now(); due > wall && due - wall >= timing_.shortestSleep; wall = port_.Now()) {
+        Wait(due);
+        TakeInput(at);
+    }
+}
+
+void LiveLoop::Draw(const pc::Frame& frame) {
+    port_.Draw(frame);
+    ownBlink_ = port_.NextBlinkOfItsOwn(frame);
+}
+
+bool LiveLoop::Late(const pc::Frame& frame, WallTime wall) const {
+    return wall - pacer_.ToWall(frame.time) > kFramePeriod;
+}
+
+// A tone is heard at its moment on the wall clock: the service call before it
+// slept until then, or the program is a little ahead and the port schedules it.
+void LiveLoop::SetTone(int hz, pc::Ticks at) {
+    toneHz_ = hz;
+    port_.SetSpeaker(hz, WallOf(at));
+}
+
+void LiveLoop::Bell() { port_.RingBell(port_.Now()); }
+
+WallTime LiveLoop::WallOf(pc::Ticks at) { return pacer_.Started() ? pacer_.ToWall(at) : port_.Now(); }
+
+}  // namespace common

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <optional>
+
+#include "host/common/LivePort.h"
+#include "host/common/Pacer.h"
+#include "pc/Host.h"
+
+namespace common {
+
+// How a platform wants to be slept on.
+struct LoopTiming {
+    // A sleep shorter than this is not worth a wake-up, or would oversleep (a
+    // browser holds a timer set from a timer's callback for at least 4 ms):
+    // a running program goes on instead, a little further ahead.
+    std::chrono::nanoseconds shortestSleep{0};
+    // A platform that takes input and shows frames only while the program
+    // waits (a browser's tab) gets a wait at least this often, however far
+    // behind the clock the program is.
+    std::optional<std::chrono::nanoseconds> longestRun;
+};
+
+// The one loop of every live host: the PC's host, over a platform port. It
+// owns the wall clock, the pacing, the keys' times and when to sleep:
+//   - virtual time runs ahead of the wall clock while the program busy-waits,
+//     but never past a moment that can be seen or heard: a frame that looks
+//     different, the start or the end of a tone, a blink the port draws. Each
+//     is reached at its own wall-clock time, so a hold lasts as long on the
+//     wall clock as the program says;
+//   - while the program waits for a key virtual time never runs ahead, and
+//     the loop sleeps until input comes or the screen can next change;
+//   - each key lands at the virtual time it came at, or at once when virtual
+//     time is ahead; a key over a lead in which nothing could be seen or heard
+//     forgets that lead, so that its answer is not held back;
+//   - a frame due more than a frame ago is not drawn while a later one can
+//     still come: the program catches up first.
+class LiveLoop : public pc::Host {
+public:
+    explicit LiveLoop(LivePort& port, LoopTiming timing = {});
+
+    void Present(const pc::Frame& frame) final;
+    void SetTone(int hz, pc::Ticks at) final;
+    pc::Ticks Service(pc::KeyboardLine& keyboard, pc::Ticks now) final;
+    void Bell() final;
+
+    // Virtual time as of the last service call.
+    pc::Ticks Now() const { return now_; }
+
+private:
+    // A key with the virtual time it came at: it is delivered when the PC gets there.
+    struct HeldKey {
+        pc::Ticks at;
+        pc::KeyEvent event;
+    };
+
+    bool TakeInput(pc::Ticks landsAt);
+    void DeliverDueKeys(pc::KeyboardLine& keyboard, pc::Ticks now);
+    pc::Ticks NextChangeWhileBlocked(const pc::KeyboardLine& keyboard) const;
+    bool WorthSleeping(const PacingStep& step, const PacingState& state, WallTime wall) const;
+    bool TurnDue(WallTime wall) const;
+    void Wait(std::optional<WallTime> until);
+    void SleepUntil(pc::Ticks at);
+    void Draw(const pc::Frame& frame);
+    bool Late(const pc::Frame& frame, WallTime wall) const;
+    WallTime WallOf(pc::Ticks at);
+
+    LivePort& port_;
+    LoopTiming timing_;
+    Pacer pacer_;
+    pc::Ticks now_ = 0;
+    pc::Ticks askedFor_ = 0;  // the time the last service call asked to be called again
+    WallTime lastWait_{};     // when the port last had a wait
+    std::deque<HeldKey> held_;
+    std::optional<WallTime> deadline_;
+    bool inputEnded_ = false;
+    int toneHz_ = 0;
+
+    std::optional<std::uint64_t> ownBlink_;  // the next frame at which the port's picture blinks
+    std::optional<pc::Frame> late_;          // a frame not drawn for being late, and none since
+};
+
+}  // namespace common
