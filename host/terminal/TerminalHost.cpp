@@ -120,7 +120,7 @@ pc::Ticks LiveTerminalHost::Service(pc::KeyboardLine& keyboard, pc::Ticks now) {
         state.wall = pacer_.WallNow(now, wall, keyboard.ProgramWaitsForKey());
         HoldDecodedKeys(std::max(now, state.wall));
         HandleEvents(keyboard);
-        if ((inputEnded_ || gone_) && !keyboard.BreakPending()) keyboard.Deliver(pc::BreakEvent);
+        if ((inputEnded_ || gone_) && !keyboard.BreakPending()) keyboard.Deliver(pc::EndOfInputEvent);
         DeliverDueKeys(keyboard, now);
 
         state.blocked = keyboard.ProgramWaitsForKey();

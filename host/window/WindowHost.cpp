@@ -282,7 +282,7 @@ void LiveWindowHost::Deliver(pc::KeyboardLine& keyboard) {
     }
     deliverAt_ = 0;
     inputCame_ = false;
-    if (closed_ && !keyboard.BreakPending()) keyboard.Deliver(pc::BreakEvent);
+    if (closed_ && !keyboard.BreakPending()) keyboard.Deliver(pc::EndOfInputEvent);
 }
 
 // Sleeps in SDL's event wait, handling events as they come; returns early when
