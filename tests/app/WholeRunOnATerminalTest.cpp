@@ -2,6 +2,8 @@
 // questionnaire typed ahead: what the user is left with once it ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -12,6 +14,7 @@
 #include "tests/support/CaseTable.h"
 #include "tests/support/PseudoTerminal.h"
 #include "tests/support/ScratchDirectory.h"
+#include "tests/support/TerminalEmulator.h"
 
 namespace {
 
@@ -169,5 +172,83 @@ TEST(WholeRunOnATerminal, WhatIsLeftAfterTheRun) {
         if (c.inTheWay == InTheWay::EarlierReport) {
             EXPECT_EQ(ReadWholeFile(directory / c.board.report), kEarlierReport) << "the earlier file kept";
         }
+    });
+}
+
+namespace {
+
+// Every answer typed, and the program waiting at the sending instructions.
+bool ShowsTheSendingInstructions(PseudoTerminal& terminal, TerminalEmulator& screen, std::size_t& fed) {
+    screen.Feed(std::string_view(terminal.Output()).substr(fed));
+    fed = terminal.Output().size();
+    return screen.Row(1).starts_with(U"send My_BBS.APP to Ochre Vex");
+}
+
+}  // namespace
+
+// A hang-up or a fatal signal at the last screen, every answer in: the report
+// is written all the same, and the end line on stderr says so.
+TEST(WholeRunOnATerminal, AHangUpOrASignalAtTheSendingInstructionsKeepsTheReport) {
+    struct Case {
+        const char* name;
+        int signal;  // sent to the program, or 0 for a hang-up of its terminal
+        std::string status;
+        std::string line;
+    };
+    const std::string written = "wrote My_BBS.APP (48 lines, code page 437, CR LF)\n";
+    const Case cases[] = {
+        {"a hang-up", 0, ExitedWith(255), "smiapp: the input ended at the sending instructions; " + written},
+        {"SIGTERM", SIGTERM, KilledBy(SIGTERM), "smiapp: ended by a signal; " + written},
+        {"SIGHUP from outside", SIGHUP, ExitedWith(255),
+         "smiapp: the input ended at the sending instructions; " + written},
+    };
+    ScratchDirectory scratch;
+    std::vector<std::unique_ptr<PseudoTerminal>> terminals;
+    std::vector<PseudoTerminal*> all;
+    std::string typed = TypedRun("My BBS");
+    typed.resize(typed.size() - 2);  // not the key at the instructions, nor the one for the credits
+    for (const Case& c : cases) {
+        const fs::path directory = scratch.Path() / c.name;
+        fs::create_directories(directory / "tmp");
+        terminals.push_back(std::make_unique<PseudoTerminal>(
+            "cd " + Quoted(directory) + " || exit 99\nexec " + Quoted(SMIAPP_BINARY) + " 2>" +
+                Quoted(directory / "errors") + "\n",
+            PseudoTerminal::Environment{{"TERM", "xterm-256color"},
+                                        {"TMPDIR", (directory / "tmp").string()},
+                                        {"SMIAPP_COLOR", std::nullopt},
+                                        {"ESCDELAY", std::nullopt}}));
+        all.push_back(terminals.back().get());
+    }
+    ASSERT_TRUE(PumpUntil(all, [](PseudoTerminal& t) { return t.Shows("\x1b[?1049h") || t.Ended(); }));
+    for (PseudoTerminal* terminal : all) terminal->Type(typed);
+    std::vector<std::unique_ptr<TerminalEmulator>> screens;
+    std::vector<std::size_t> fed(all.size(), 0);
+    for (std::size_t i = 0; i < all.size(); ++i) screens.push_back(std::make_unique<TerminalEmulator>(80, 25));
+    for (auto& screen : screens) screen->KeepAlternateScreen();
+    ASSERT_TRUE(PumpUntil(all, [&](PseudoTerminal& t) {
+        const std::size_t i = std::size_t(std::find(all.begin(), all.end(), &t) - all.begin());
+        return t.Ended() || ShowsTheSendingInstructions(t, *screens[i], fed[i]);
+    })) << "the sending instructions never showed";
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (cases[i].signal)
+            ::kill(all[i]->Pid(), cases[i].signal);
+        else
+            all[i]->HangUp();
+    }
+    const bool ended = PumpUntil(all, [](PseudoTerminal& t) { return t.Ended(); });
+
+    std::size_t row = 0;
+    ForEachCase(cases, [&](const Case& c) {
+        const PseudoTerminal& terminal = *terminals[row++];
+        ASSERT_TRUE(ended) << DescribeStatus(terminal.Status());
+        EXPECT_EQ(DescribeStatus(terminal.Status()), c.status);
+        const fs::path directory = scratch.Path() / c.name;
+        EXPECT_EQ(ReadWholeFile(directory / "My_BBS.APP"), ReadWholeFile(kFixtures / "typical-run.APP.expected"));
+        EXPECT_EQ(ReadWholeFile(directory / "errors"), c.line);
+        EXPECT_TRUE(fs::is_empty(directory / "tmp")) << "no copy: the file itself is written";
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(directory)) left.push_back(entry.path().filename());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"My_BBS.APP", "errors", "tmp"})) << "no temporary file";
     });
 }

@@ -96,7 +96,7 @@ PseudoTerminal::~PseudoTerminal() {
         int status = 0;
         ::waitpid(pid_, &status, 0);
     }
-    ::close(master_);
+    if (master_ >= 0) ::close(master_);
 }
 
 void PseudoTerminal::Type(std::string_view bytes) const {
@@ -109,6 +109,12 @@ void PseudoTerminal::Type(std::string_view bytes) const {
         if (written <= 0) return;
         bytes.remove_prefix(std::size_t(written));
     }
+}
+
+void PseudoTerminal::HangUp() {
+    if (master_ >= 0) ::close(master_);
+    master_ = -1;
+    closed_ = true;
 }
 
 void PseudoTerminal::Pump(std::chrono::milliseconds wait) {
