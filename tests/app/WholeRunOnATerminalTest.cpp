@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ApplicationFile.h"
 #include "pc/BiosKeys.h"
 #include "tests/app/QuestionnaireKeys.h"
 #include "tests/support/CaseTable.h"
@@ -37,6 +38,7 @@ std::string TypedRun(const std::string& board) {
 }
 
 enum class InTheWay { Nothing, EarlierReport, Directory };
+enum class Kept { InItsFile, InTemporary, InSlashTmp, Printed };
 enum class ErrorsTo { Terminal, File, Pipe };
 
 // What the board is called, the report that gives and what it holds.
@@ -58,18 +60,23 @@ struct RunCase {
     int status;
     const char* error;   // the runtime error's number, "" after a normal run
     const char* reason;  // why the report could not be written
-    bool copySaved;      // in the temporary directory; the limit holds there too
+    Kept kept;           // where it went instead
 };
 
 const RunCase kCases[] = {
-    {"a normal run", kMyBbs, InTheWay::EarlierReport, "", ErrorsTo::Terminal, 0, "", "", false},
-    {"errors to a file", kMyBbs, InTheWay::Nothing, "", ErrorsTo::File, 0, "", "", false},
-    {"errors to a pipe", kMyBbs, InTheWay::Nothing, "", ErrorsTo::Pipe, 0, "", "", false},
+    {"a normal run", kMyBbs, InTheWay::EarlierReport, "", ErrorsTo::Terminal, 0, "", "", Kept::InItsFile},
+    {"errors to a file", kMyBbs, InTheWay::Nothing, "", ErrorsTo::File, 0, "", "", Kept::InItsFile},
+    {"errors to a pipe", kMyBbs, InTheWay::Nothing, "", ErrorsTo::Pipe, 0, "", "", Kept::InItsFile},
     {"a directory in the way", kMyBbs, InTheWay::Directory, "", ErrorsTo::Terminal, 21, "021", "Is a directory",
-     true},
+     Kept::InTemporary},
+    {"a directory in the way and $TMPDIR missing", kMyBbs, InTheWay::Directory, "export TMPDIR=/nonexistent",
+     ErrorsTo::Terminal, 21, "021", "Is a directory", Kept::InSlashTmp},
+    // The limit holds for every file the process writes: the copies too.
     {"a file size limit", kMyBbs, InTheWay::EarlierReport, "ulimit -f 1", ErrorsTo::Terminal, 27, "027",
-     "File too large", false},
-    {"a board called ../etc", kDotted, InTheWay::Nothing, "", ErrorsTo::Terminal, 0, "", "", false},
+     "File too large", Kept::Printed},
+    {"too few file descriptors", kMyBbs, InTheWay::EarlierReport, "ulimit -n 6", ErrorsTo::Terminal, 24, "024",
+     "Too many open files", Kept::Printed},
+    {"a board called ../etc", kDotted, InTheWay::Nothing, "", ErrorsTo::Terminal, 0, "", "", Kept::InItsFile},
 };
 
 std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
@@ -132,6 +139,12 @@ TEST(WholeRunOnATerminal, WhatIsLeftAfterTheRun) {
             EXPECT_TRUE(after.starts_with(error)) << after;
             after.erase(0, after.find('\n') + 1);
         }
+        std::string printedAfterTheError;
+        if (c.kept == Kept::Printed) {
+            const std::size_t end = c.errorsTo == ErrorsTo::Terminal ? after.rfind("smiapp: ") : after.size();
+            printedAfterTheError = after.substr(0, end);
+            after.erase(0, end);
+        }
         std::string notice = after;
         if (c.errorsTo != ErrorsTo::Terminal) {
             EXPECT_EQ(after, "") << "nothing more on the terminal";
@@ -157,17 +170,33 @@ TEST(WholeRunOnATerminal, WhatIsLeftAfterTheRun) {
             EXPECT_TRUE(saved.empty());
             return;
         }
-        // The report kept: whole in the temporary directory, or the earlier file
-        // in its place and the line says why there is no copy.
+        // The report kept: whole in the temporary directory, else in /tmp, else
+        // printed after the runtime error, as --print-report shows it; and the
+        // earlier file in its place.
         const std::string failure = "smiapp: cannot write " + std::string(c.board.report) + ": " + c.reason;
-        if (c.copySaved) {
+        if (c.kept == Kept::InTemporary) {
             ASSERT_EQ(saved.size(), 1u) << notice;
             EXPECT_EQ(notice, failure + "; saved it as " + saved.front().string() + " instead" + lineEnd);
             EXPECT_EQ(ReadWholeFile(saved.front()), report);
+        } else if (c.kept == Kept::InSlashTmp) {
+            EXPECT_TRUE(saved.empty());
+            const std::string start = failure + "; saved it as /tmp/";
+            ASSERT_TRUE(notice.starts_with(start)) << notice;
+            const fs::path copy = notice.substr(start.size() - 5, notice.size() - start.size() + 5 - 8 - lineEnd.size());
+            EXPECT_EQ(notice, failure + "; saved it as " + copy.string() + " instead" + lineEnd);
+            EXPECT_EQ(ReadWholeFile(copy), report);
+            fs::remove(copy);
         } else {
             EXPECT_TRUE(saved.empty());
-            EXPECT_EQ(notice, failure + "; cannot save it in " + temporary.string() + " either: " +
-                                  c.reason + lineEnd);
+            EXPECT_EQ(notice, failure + "; cannot save it in " + temporary.string() + " or /tmp either: " + c.reason +
+                                  "; printed it on standard output instead" + lineEnd);
+            std::string printed = ApplicationReportInUtf8(report);
+            if (c.errorsTo == ErrorsTo::Terminal) {
+                // The terminal turns each LF into CR LF.
+                for (std::size_t at = 0; (at = printed.find('\n', at)) != std::string::npos; at += 2)
+                    printed.insert(at, "\r");
+            }
+            EXPECT_EQ(printedAfterTheError, printed);
         }
         if (c.inTheWay == InTheWay::EarlierReport) {
             EXPECT_EQ(ReadWholeFile(directory / c.board.report), kEarlierReport) << "the earlier file kept";
