@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <csignal>
 #include <filesystem>
 #include <cstring>
@@ -407,4 +408,69 @@ TEST(ApplicationFile, ATemporaryDirectoryNamedWithItsSlash) {
     FillTypicalForm();
     MakeApplicationFileName();
     ExpectFailureChangesNothing(EISDIR, Call::Close, {}, &temporary);
+}
+
+// A full file system that holds both the directory and $TMPDIR: the copy goes
+// to /tmp; with /tmp full as well, nothing can be saved and the report is
+// printed. (Mounts need root; they stay in the test's own mount namespace.)
+TEST(ApplicationFile, AFullDiskUnderTheTemporaryDirectoryTooLeavesSlashTmpThenStandardOutput) {
+    for (const bool slashTmpFull : {false, true}) {
+        SCOPED_TRACE(slashTmpFull ? "/tmp full too" : "/tmp free");
+        ScratchDirectory scratch;
+        common::PosixDisk files;
+        HeadlessRun run(files);
+        FillTypicalForm();
+        for (ShortText* text : {&ApplicationForm.SysopAlias, &ApplicationForm.RealName, &ApplicationForm.Location,
+                                &ApplicationForm.BbsSoftware, &ApplicationForm.OtherNets,
+                                &ApplicationForm.FrontEndMailer, &ApplicationForm.MailProcessor,
+                                &ApplicationForm.ModemProtocols, &ApplicationForm.ComputerKind,
+                                &ApplicationForm.ModemKind, &ApplicationForm.TimeUp, &ApplicationForm.Affiliations,
+                                &ApplicationForm.BbsNup, &ApplicationForm.HoursOfOperation,
+                                &ApplicationForm.VoicePhone, &ApplicationForm.BbsPhone})
+            *text = ShortText(255, 'M');  // a report of over 4 KB
+        MakeApplicationFileName();
+        const std::string expected = ReportWrittenElsewhere();
+
+        ScratchDisk disk(scratch.Path() / "disk", "size=8k");
+        if (!disk.Mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
+        const int diskDirectory = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        WriteWholeFile("My_BBS.APP", kEarlierReport);  // takes one of the two pages
+        fs::create_directory("tmp");
+        const std::optional<std::string> previous =
+            std::getenv("TMPDIR") ? std::optional<std::string>(std::getenv("TMPDIR")) : std::nullopt;
+        // Named from the directory: a tmpfs over /tmp hides the scratch directory's own path.
+        ::setenv("TMPDIR", "tmp", 1);
+        std::optional<ScratchDisk> slashTmp;
+        if (slashTmpFull) {
+            slashTmp.emplace("/tmp", "size=4k");
+            ASSERT_TRUE(slashTmp->Mounted());
+            ASSERT_EQ(::fchdir(diskDirectory), 0);
+            EXPECT_THROW(WriteWholeFile("/tmp/filler", std::string(8192, 'f')), std::runtime_error);
+        }
+        const auto before = DirectoryContents(".");
+        const Halt halt = WriteExpectingHalt();
+        EXPECT_EQ(halt.status, ENOSPC);
+        EXPECT_EQ(DirectoryContents("."), before) << "the earlier report kept, nothing else left";
+        const std::string failure = "cannot write My_BBS.APP: " + std::string(std::strerror(ENOSPC));
+        if (slashTmpFull) {
+            EXPECT_EQ(halt.notice, failure + "; cannot save it in tmp or /tmp either: " + std::strerror(ENOSPC) +
+                                       "; printed it on standard output instead");
+            EXPECT_EQ(halt.lastCopy, ApplicationReportInUtf8(expected));
+        } else {
+            const std::string start = failure + "; saved it as /tmp/My_BBS-";
+            ASSERT_TRUE(halt.notice.starts_with(start)) << halt.notice;
+            const fs::path copy = halt.notice.substr(start.size() - 12, halt.notice.size() - start.size() + 12 - 8);
+            EXPECT_EQ(halt.notice, failure + "; saved it as " + copy.string() + " instead");
+            EXPECT_EQ(ReadWholeFile(copy), expected);
+            EXPECT_EQ(halt.lastCopy, "");
+            fs::remove(copy);
+        }
+        EXPECT_TRUE(fs::is_empty("tmp"));
+        slashTmp.reset();
+        ::close(diskDirectory);
+        if (previous)
+            ::setenv("TMPDIR", previous->c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+    }
 }
