@@ -74,8 +74,10 @@ const RunCase kCases[] = {
     // The limit holds for every file the process writes: the copies too.
     {"a file size limit", kMyBbs, InTheWay::EarlierReport, "ulimit -f 1", ErrorsTo::Terminal, 27, "027",
      "File too large", Kept::Printed},
+#if !SMIAPP_SANITIZED  // the sanitizers' runtime holds descriptors of its own
     {"too few file descriptors", kMyBbs, InTheWay::EarlierReport, "ulimit -n 6", ErrorsTo::Terminal, 24, "024",
      "Too many open files", Kept::Printed},
+#endif
     {"a board called ../etc", kDotted, InTheWay::Nothing, "", ErrorsTo::Terminal, 0, "", "", Kept::InItsFile},
 };
 

@@ -375,9 +375,11 @@ TEST_F(XvfbWindow, ClosedAtTheSendingInstructionsItWritesTheReportFirst) {
     ASSERT_TRUE(status.has_value()) << "the program did not end";
     EXPECT_EQ(*status, 255);
     EXPECT_EQ(ReadWholeFile(program.RunDirectory() / "My_BBS.APP"), ReadWholeFile(kFixtures / "typical-run.APP.expected"));
-    const std::string errors = ReadWholeFile(program.Path("stderr"));  // SDL's disk audio speaks up first
-    EXPECT_TRUE(errors.ends_with("\nsmiapp: the input ended at the sending instructions; "
-                                 "wrote My_BBS.APP (48 lines, code page 437, CR LF)\n"))
+    // SDL's disk audio speaks up first, and a sanitizer's summary may follow.
+    const std::string errors = ReadWholeFile(program.Path("stderr"));
+    EXPECT_NE(errors.find("\nsmiapp: the input ended at the sending instructions; "
+                          "wrote My_BBS.APP (48 lines, code page 437, CR LF)\n"),
+              std::string::npos)
         << errors;
 }
 
