@@ -8,6 +8,24 @@
 
 namespace common {
 
+namespace {
+
+// The room for the new contents, taken before a byte of the old is touched,
+// so that a full disk leaves the old file as it was. Where the file system
+// cannot say, the write finds out.
+int Reserve(int descriptor, std::size_t size) {
+#if defined(__linux__) && defined(FALLOC_FL_KEEP_SIZE)
+    if (size > 0 && ::fallocate(descriptor, FALLOC_FL_KEEP_SIZE, 0, off_t(size)) != 0 && errno != EOPNOTSUPP &&
+        errno != ENOSYS && errno != EINTR)
+        return errno;
+#else
+    (void)descriptor, (void)size;
+#endif
+    return 0;
+}
+
+}  // namespace
+
 Standing WhatStands(const char* name) {
     Standing standing;
     if (::lstat(name, &standing.status) != 0) return standing;
@@ -49,6 +67,8 @@ int OverwriteInPlace(const char* name, const Standing& standing, std::string_vie
         error = errno;
     else if (!S_ISREG(now.st_mode) || now.st_dev != standing.status.st_dev || now.st_ino != standing.status.st_ino)
         error = EBUSY;
+    else if (const int reserved = Reserve(descriptor, contents.size()); reserved != 0)
+        error = reserved;
     else if (!WriteAll(descriptor, contents) || ::ftruncate(descriptor, off_t(contents.size())) != 0 ||
              ::fsync(descriptor) != 0)
         error = errno;

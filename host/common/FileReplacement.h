@@ -33,9 +33,10 @@ bool TakeOverAttributes(int descriptor, const Standing& standing);
 bool MayOverwrite(const char* name, const Standing& standing);
 
 // Writes `contents` over the regular file that stood under `name`, in place:
-// from its start, cut to the new length, flushed. 0, or the error number;
-// EBUSY when something else stands there by now. On a failure the file may
-// be left part old, part new: save a copy first.
+// its room taken first where the file system can (a full disk then changes
+// nothing), from its start, cut to the new length, flushed. 0, or the error
+// number; EBUSY when something else stands there by now. A failure past the
+// first write may leave the file part old, part new: save a copy first.
 int OverwriteInPlace(const char* name, const Standing& standing, std::string_view contents);
 
 }  // namespace common

@@ -68,6 +68,18 @@ void FillTypicalForm() {
     form.CarriesAnsi = 'Y';
 }
 
+// FillTypicalForm with long answers: a report of over 4 KB.
+void FillLargeForm() {
+    FillTypicalForm();
+    for (ShortText* text : {&ApplicationForm.SysopAlias, &ApplicationForm.RealName, &ApplicationForm.Location,
+                            &ApplicationForm.BbsSoftware, &ApplicationForm.OtherNets, &ApplicationForm.FrontEndMailer,
+                            &ApplicationForm.MailProcessor, &ApplicationForm.ModemProtocols,
+                            &ApplicationForm.ComputerKind, &ApplicationForm.ModemKind, &ApplicationForm.TimeUp,
+                            &ApplicationForm.Affiliations, &ApplicationForm.BbsNup, &ApplicationForm.HoursOfOperation,
+                            &ApplicationForm.VoicePhone, &ApplicationForm.BbsPhone})
+        *text = ShortText(255, 'M');
+}
+
 struct Halt {
     int status = 0;
     std::string report;
@@ -316,27 +328,33 @@ TEST(ApplicationFile, ReadOnlyDirectory) {
     }
 }
 
+// A full disk: the new report fails as it is written, or, where the earlier
+// one is overwritten in place to keep its link, before a byte of it changes.
 TEST(ApplicationFile, FullDisk) {
-    ScratchDirectory scratch;
-    common::PosixDisk files;
-    HeadlessRun run(files);
-    ScratchDisk disk(scratch.Path() / "disk", "size=8k");
-    if (!disk.Mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
-    WriteWholeFile("My_BBS.APP", kEarlierReport);  // takes one of the two pages
-    FillTypicalForm();
-    for (ShortText* text : {&ApplicationForm.SysopAlias, &ApplicationForm.RealName,
-                            &ApplicationForm.Location, &ApplicationForm.BbsSoftware,
-                            &ApplicationForm.OtherNets, &ApplicationForm.FrontEndMailer,
-                            &ApplicationForm.MailProcessor, &ApplicationForm.ModemProtocols,
-                            &ApplicationForm.ComputerKind, &ApplicationForm.ModemKind,
-                            &ApplicationForm.TimeUp, &ApplicationForm.Affiliations,
-                            &ApplicationForm.BbsNup, &ApplicationForm.HoursOfOperation,
-                            &ApplicationForm.VoicePhone, &ApplicationForm.BbsPhone,
-                            &ApplicationForm.BbsName})
-        *text = ShortText(255, 'M');  // a report of over 4 KB
-    ApplicationForm.BbsName = "My BBS";
-    MakeApplicationFileName();
-    ExpectFailureChangesNothing(ENOSPC, Call::Write);
+    struct Case {
+        const char* name;
+        const char* size;  // of the disk, in pages of 4 KB
+        bool linked;       // the earlier report has a second name
+        Call failing;
+    } cases[] = {
+        {"the new report's own file", "size=8k", false, Call::Write},
+        {"the earlier report overwritten in place", "size=12k", true, Call::Close},
+    };
+    ForEachCase(cases, [](const Case& c) {
+        ScratchDirectory scratch;
+        common::PosixDisk files;
+        HeadlessRun run(files);
+        ScratchDisk disk(scratch.Path() / "disk", c.size);
+        if (!disk.Mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
+        WriteWholeFile("My_BBS.APP", kEarlierReport);  // takes a page
+        if (c.linked) fs::create_hard_link("My_BBS.APP", "other name");
+        FillLargeForm();  // the new one takes two; beside its temporary file the earlier one has no room to grow
+        MakeApplicationFileName();
+        ExpectFailureChangesNothing(ENOSPC, c.failing);
+        if (c.linked) {
+            EXPECT_EQ(ReadWholeFile("other name"), kEarlierReport);
+        }
+    });
 }
 
 TEST(ApplicationFile, WriteBeyondTheFileSizeLimit) {
@@ -419,15 +437,7 @@ TEST(ApplicationFile, AFullDiskUnderTheTemporaryDirectoryTooLeavesSlashTmpThenSt
         ScratchDirectory scratch;
         common::PosixDisk files;
         HeadlessRun run(files);
-        FillTypicalForm();
-        for (ShortText* text : {&ApplicationForm.SysopAlias, &ApplicationForm.RealName, &ApplicationForm.Location,
-                                &ApplicationForm.BbsSoftware, &ApplicationForm.OtherNets,
-                                &ApplicationForm.FrontEndMailer, &ApplicationForm.MailProcessor,
-                                &ApplicationForm.ModemProtocols, &ApplicationForm.ComputerKind,
-                                &ApplicationForm.ModemKind, &ApplicationForm.TimeUp, &ApplicationForm.Affiliations,
-                                &ApplicationForm.BbsNup, &ApplicationForm.HoursOfOperation,
-                                &ApplicationForm.VoicePhone, &ApplicationForm.BbsPhone})
-            *text = ShortText(255, 'M');  // a report of over 4 KB
+        FillLargeForm();
         MakeApplicationFileName();
         const std::string expected = ReportWrittenElsewhere();
 
