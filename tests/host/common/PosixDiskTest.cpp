@@ -195,9 +195,12 @@ void Own(const fs::path& path, Owner owner) { ASSERT_EQ(::lchown(path.c_str(), o
 
 TEST(PosixDisk, ReplacingAFileKeepsWhatItWas) {
     const bool root = ::geteuid() == 0;
+    // Who can arrange a case: only root makes another user's file or runs as
+    // one, and only an ordinary user is kept out of a directory by its mode.
+    enum Who { Anyone, Root, NotRoot };
     struct Case {
         const char* name;
-        bool needsRoot;
+        Who who;
         bool asNobody;                  // the disk runs as nobody
         void (*arrange)(const fs::path& directory);
         fs::perms mode;                 // the report's afterwards
@@ -205,25 +208,28 @@ TEST(PosixDisk, ReplacingAFileKeepsWhatItWas) {
         bool sameFile;                  // overwritten in place: the inode stays
     };
     const Case cases[] = {
-        {"mode 0600 kept", false, false,
+        {"mode 0600 kept", Anyone, false,
          [](const fs::path&) { fs::permissions("R.APP", fs::perms::owner_read | fs::perms::owner_write); },
          fs::perms::owner_read | fs::perms::owner_write, std::nullopt, false},
-        {"a hard link kept: both names show the new text", false, false,
+        {"a hard link kept: both names show the new text", Anyone, false,
          [](const fs::path&) { fs::create_hard_link("R.APP", "other name"); },
          fs::perms(0644), std::nullopt, true},
-        {"a read-only directory: the report overwritten in place", true, true,
+        {"a read-only directory: the report overwritten in place", Root, true,
          [](const fs::path& directory) {
              Own("R.APP", {kNobody, kNoGroup});
              fs::permissions(directory, fs::perms(0755));  // root's: nobody may not create files here
          },
          fs::perms(0644), Owner{kNobody, kNoGroup}, true},
-        {"another user's file, root: the owner given back", true, false,
+        {"a read-only directory of the user's own: the report overwritten in place", NotRoot, false,
+         [](const fs::path& directory) { fs::permissions(directory, fs::perms(0555)); }, fs::perms(0644),
+         std::nullopt, true},
+        {"another user's file, root: the owner given back", Root, false,
          [](const fs::path&) {
              Own("R.APP", {kNobody, kNoGroup});
              fs::permissions("R.APP", fs::perms(0640));
          },
          fs::perms(0640), Owner{kNobody, kNoGroup}, false},
-        {"another user's file they let us write: overwritten in place", true, true,
+        {"another user's file they let us write: overwritten in place", Root, true,
          [](const fs::path& directory) {
              Own(directory, {kNobody, kNoGroup});  // nobody could rename over it, but not give it back
              Own("R.APP", {0, kNoGroup});
@@ -232,7 +238,7 @@ TEST(PosixDisk, ReplacingAFileKeepsWhatItWas) {
          fs::perms(0664), Owner{0, kNoGroup}, true},
     };
     ForEachCase(cases, [&](const Case& c) {
-        if (c.needsRoot && !root) return;  // cannot make another user's file or run as one
+        if ((c.who == Root && !root) || (c.who == NotRoot && root)) return;
         ScratchDirectory scratch;
         TemporaryDirectory temporary;  // where an overwrite in place saves its copy first
         fs::permissions(scratch.Path(), fs::perms(0755));
