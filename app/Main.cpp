@@ -114,7 +114,8 @@ int main(int argc, char** argv) {
     host->restore();
     std::fwrite(report.data(), 1, report.size(), stdout);
     std::fflush(stdout);
-    if (!lastCopy.empty() && !PrintLastCopy(lastCopy)) notice += std::string(", which failed: ") + std::strerror(errno);
+    if (!lastCopy.empty() && !PrintLastCopy(lastCopy))
+        notice += std::string(", which failed: ") + std::strerror(errno);
     if (!notice.empty()) std::fprintf(stderr, "smiapp: %s\n", notice.c_str());
     return status;
 }
