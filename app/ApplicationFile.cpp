@@ -9,6 +9,7 @@
 #include "content/SendingInstructions.h"
 #include "pc/Cp437.h"
 #include "pc/OutputFile.h"
+#include "pc/ProgramHalt.h"
 #include "screen/Console.h"
 #include "screen/PausePrompt.h"
 #include "screen/ShadedText.h"
@@ -140,6 +141,24 @@ void AppendAnswer(std::string& line, const Answer& answer) {
                answer);
 }
 
+// The report's lines from ApplicationForm, each with its CR LF.
+std::vector<std::string> ReportLines() {
+    std::vector<std::string> lines;
+    for (const ReportLine& entry : kReport) {
+        std::string line(entry.label);
+        AppendAnswer(line, entry.answer);
+        line += "\r\n";
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+std::string ComposeReport(const std::vector<std::string>& lines) {
+    std::string report;
+    for (const std::string& line : lines) report += line;
+    return report;
+}
+
 }  // namespace
 
 void MakeApplicationFileName() {
@@ -162,27 +181,32 @@ std::string HostApplicationFileName() {
 }
 
 void ShowSendingInstructions() {
-    WriteInstructionLine(ShortText(InstructionsBefore));
-    WriteInstructionLine(ShortText(InstructionsSendPrefix) + ApplicationFileName +
-                         ShortText(InstructionsSendSuffix));
-    for (std::string_view line : InstructionsAfter) WriteInstructionLine(ShortText(line));
-    ShowPausePrompt(31, 24);
-    GetKey();
+    // Every answer is in: from here on the report is kept however the run
+    // ends, but for a Ctrl-C, which is the user's own choice.
+    const std::string report = ComposeReport(ReportLines());
+    const pc::KeptOnSuddenEnd kept(HostApplicationFileName(), report, ApplicationReportInUtf8(report),
+                                   ApplicationFileNotice());
+    try {
+        WriteInstructionLine(ShortText(InstructionsBefore));
+        WriteInstructionLine(ShortText(InstructionsSendPrefix) + ApplicationFileName +
+                             ShortText(InstructionsSendSuffix));
+        for (std::string_view line : InstructionsAfter) WriteInstructionLine(ShortText(line));
+        ShowPausePrompt(31, 24);
+        GetKey();
+    } catch (const pc::ProgramHalt& halt) {
+        if (!InputHasEnded()) throw;
+        WriteApplicationFile();
+        throw pc::ProgramHalt(halt.ExitStatus(), halt.Report(),
+                              "the input ended at the sending instructions; " + ApplicationFileNotice());
+    }
 }
 
 // The report is composed whole first: should the file fail, it is kept
 // elsewhere. Each line is still written and checked as it comes.
 void WriteApplicationFile() {
-    std::vector<std::string> lines;
-    std::string report;
-    for (const ReportLine& entry : kReport) {
-        std::string line(entry.label);
-        AppendAnswer(line, entry.answer);
-        line += "\r\n";
-        report += line;
-        lines.push_back(std::move(line));
-    }
-    pc::OutputFile file(HostApplicationFileName(), std::move(report));
+    const std::vector<std::string> lines = ReportLines();
+    const std::string report = ComposeReport(lines);
+    pc::OutputFile file(HostApplicationFileName(), report, ApplicationReportInUtf8(report));
     for (const std::string& line : lines) file.Write(line);
     file.Close();
 }

@@ -17,12 +17,18 @@ void MakeApplicationFileName();
 // character above 127 in its UTF-8 form.
 std::string HostApplicationFileName();
 
-// Tells the applicant where to send the file, then waits for a key.
+// Tells the applicant where to send the file, then waits for a key. Every
+// answer is in by then, so the report is not lost should the run end here:
+// when the input ends (a hang-up, a closed window) it is written before the
+// halt goes on, whose notice says so; when a signal ends the process, the
+// host's disk writes it on the way out. A Ctrl-C stops with nothing written.
 void ShowSendingInstructions();
 
 // Writes the 48-line application report from ApplicationForm into the file
 // named by ApplicationFileName, replacing an earlier one only once complete.
-// Should that fail, the halt's notice says why and where a copy was saved.
+// Should that fail, the halt's notice says why and where a copy was kept:
+// saved elsewhere, or, where nothing can be saved, printed on standard output
+// in UTF-8 (ProgramHalt::LastCopy).
 void WriteApplicationFile();
 
 // What the user is told once the report is written:

@@ -1,8 +1,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -63,6 +65,14 @@ std::optional<OpenedHost> OpenHost(bool inWindow, int& status) {
     }
 }
 
+// A report kept nowhere else: its every byte reaches standard output, or the
+// user is told it did not (errno says why).
+bool PrintLastCopy(const std::string& text) {
+    std::clearerr(stdout);
+    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+    return std::fflush(stdout) == 0 && written;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -82,9 +92,10 @@ int main(int argc, char** argv) {
 
     int status = 0;
     std::string report;
+    std::string lastCopy;
     std::string notice;
     try {
-        common::PosixDisk disk;
+        common::PosixDisk disk("smiapp");
         pc::Machine machine(*host->host, disk);
         pc::MachineScope scope(machine);
         machine.Advance(0);
@@ -93,6 +104,7 @@ int main(int argc, char** argv) {
     } catch (const pc::ProgramHalt& halt) {
         status = halt.ExitStatus();
         report = halt.Report();
+        lastCopy = halt.LastCopy();
         notice = halt.Notice();
     } catch (const std::exception& error) {
         host->restore();
@@ -102,6 +114,8 @@ int main(int argc, char** argv) {
     host->restore();
     std::fwrite(report.data(), 1, report.size(), stdout);
     std::fflush(stdout);
+    if (!lastCopy.empty() && !PrintLastCopy(lastCopy))
+        notice += std::string(", which failed: ") + std::strerror(errno);
     if (!notice.empty()) std::fprintf(stderr, "smiapp: %s\n", notice.c_str());
     return status;
 }

@@ -8,8 +8,10 @@ namespace pc {
 // The host's file system, as the PC's file service meets it. A file is
 // written whole under a name of the host's choosing and put in place under
 // its own name only once it is complete, so an earlier file of that name
-// stays as it was until then. Every call answers 0 or the host's error
-// number (errno's values), which the program reports as its runtime error.
+// stays as it was until then (a host that must overwrite it in place instead,
+// to keep what it was, saves a copy first). Every call answers 0 or the
+// host's error number (errno's values), which the program reports as its
+// runtime error.
 class Disk {
 public:
     using Handle = int;
@@ -31,6 +33,19 @@ public:
         int error = 0;          // why it could not be saved
     };
     virtual SavedCopy SaveCopy(const std::string& name, std::string_view contents) = 0;
+
+    // A file that is finished but is to be written only later: should the
+    // process be ended by a signal meanwhile, the host writes `contents` as
+    // `name` on its way out, where it can, else keeps them elsewhere, and
+    // tells the user in one line. `readable` is the same as the user reads
+    // it, for when no file can be written; `notice` what the user is told
+    // once the file is written. One at a time: a new one replaces the last.
+    virtual void KeepOnSuddenEnd(const std::string& name, std::string_view contents,
+                                 std::string_view readable, std::string_view notice) {
+        (void)name, (void)contents, (void)readable, (void)notice;
+    }
+    // Nothing is to be written on a sudden end any more.
+    virtual void ForgetSuddenEnd() noexcept {}
 };
 
 }  // namespace pc

@@ -55,6 +55,11 @@ bool Keyboard::TakeInsistence() {
     return again;
 }
 
+void Keyboard::EndInput() {
+    inputEnded_ = true;
+    RequestBreak();
+}
+
 void Keyboard::EnableInterrupts() {
     interruptsEnabled_ = true;
     std::vector<KeyValue> held;

@@ -32,6 +32,9 @@ public:
     // to look is the user insisting: TakeInsistence says so, once.
     void RequestBreak();
     bool TakeInsistence();
+    // No key will ever come again: the break that said so stays true.
+    void EndInput();
+    bool InputEnded() const { return inputEnded_; }
 
     void DisableInterrupts() { interruptsEnabled_ = false; }
     void EnableInterrupts();
@@ -46,6 +49,7 @@ private:
     bool breakHeldByInterruptMask_ = false;
     bool breakPending_ = false;
     bool breakAgain_ = false;
+    bool inputEnded_ = false;
 };
 
 }  // namespace pc

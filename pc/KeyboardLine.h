@@ -6,14 +6,18 @@
 namespace pc {
 
 // One thing a keyboard says to the PC: a key for the BIOS buffer, or
-// Ctrl-Break, which is no key but a flag the program looks at.
+// Ctrl-Break, which is no key but a flag the program looks at. A keyboard
+// that is gone for good (a hang-up, a closed window) sends a break that says
+// so: the program stops as on Ctrl-C, but may keep what is finished first.
 struct KeyEvent {
     KeyValue key = 0;
     bool isBreak = false;
+    bool endsInput = false;
     friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
 };
 
 inline constexpr KeyEvent BreakEvent{0, true};
+inline constexpr KeyEvent EndOfInputEvent{0, true, true};
 
 // The host's side of the keyboard: all a host may do to the PC and know of it.
 class KeyboardLine {

@@ -76,7 +76,9 @@ KeyValue Machine::WaitForKey() {
 }
 
 void Machine::Deliver(const KeyEvent& event) {
-    if (event.isBreak)
+    if (event.endsInput)
+        keyboard_.EndInput();
+    else if (event.isBreak)
         keyboard_.RequestBreak();
     else
         keyboard_.PushKey(event.key);

@@ -52,6 +52,8 @@ public:
     void DiscardKeys() { keyboard_.DiscardKeys(); }
     bool TakeBreak() { return keyboard_.TakeBreak(); }
     bool PushKey(KeyValue key) { return keyboard_.PushKey(key); }
+    // The host said its input ended for good (see EndOfInputEvent).
+    bool InputEnded() const { return keyboard_.InputEnded(); }
 
     // Speaker.
     void StartTone(int hz);

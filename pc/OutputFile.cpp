@@ -7,8 +7,11 @@
 
 namespace pc {
 
-OutputFile::OutputFile(std::string name, std::string contents, SourceLocation where)
-    : disk_(CurrentMachine().Disk()), name_(std::move(name)), contents_(std::move(contents)) {
+OutputFile::OutputFile(std::string name, std::string contents, std::string readable, SourceLocation where)
+    : disk_(CurrentMachine().Disk()),
+      name_(std::move(name)),
+      contents_(std::move(contents)),
+      readable_(std::move(readable)) {
     if (const int error = disk_.Create(name_, handle_)) Fail(error, where);
     open_ = true;
 }
@@ -27,19 +30,33 @@ void OutputFile::Close(SourceLocation where) {
 void OutputFile::Fail(int error, SourceLocation where) {
     Abandon();
     std::string notice = "cannot write " + name_ + ": " + std::strerror(error);
+    std::string lastCopy;
     if (!contents_.empty()) {
         const Disk::SavedCopy copy = disk_.SaveCopy(name_, contents_);
-        if (copy.error == 0)
+        if (copy.error == 0) {
             notice += "; saved it as " + copy.path + " instead";
-        else
+        } else {
             notice += "; cannot save it in " + copy.directory + " either: " + std::strerror(copy.error);
+            if (!readable_.empty()) {
+                notice += "; printed it on standard output instead";
+                lastCopy = readable_;
+            }
+        }
     }
-    HaltWithRuntimeError(error, std::move(notice), where);
+    throw ProgramHalt(error, RuntimeErrorReport(error, where), std::move(notice), std::move(lastCopy));
 }
 
 void OutputFile::Abandon() noexcept {
     if (open_) disk_.Abandon(handle_);
     open_ = false;
 }
+
+KeptOnSuddenEnd::KeptOnSuddenEnd(const std::string& name, std::string_view contents,
+                                 std::string_view readable, std::string_view notice)
+    : disk_(CurrentMachine().Disk()) {
+    disk_.KeepOnSuddenEnd(name, contents, readable, notice);
+}
+
+KeptOnSuddenEnd::~KeptOnSuddenEnd() { disk_.ForgetSuddenEnd(); }
 
 }  // namespace pc

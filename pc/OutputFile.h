@@ -15,13 +15,16 @@ namespace pc {
 // Every operation is checked: on a failure what was begun goes and the
 // program halts with the host's error number as its runtime error, at the
 // caller's line. The halt's notice names the file and the reason, and where
-// the intended contents were saved instead, if the writer gave them.
+// the intended contents were kept instead, if the writer gave them: saved
+// elsewhere by the disk, or, where the disk can save nothing, printed on
+// standard output (ProgramHalt::LastCopy).
 class OutputFile {
 public:
     // name: a bare file name in the host's encoding. contents: the whole of
-    // what the file is to hold, if the writer knows it up front; should the
-    // file fail, the disk saves that elsewhere, so that nothing is lost.
-    explicit OutputFile(std::string name, std::string contents = {},
+    // what the file is to hold, if the writer knows it up front, and
+    // readable: the same as the user reads it (for standard output); should
+    // the file fail, they are kept, so that nothing is lost.
+    explicit OutputFile(std::string name, std::string contents = {}, std::string readable = {},
                         SourceLocation where = SourceLocation::current());
     ~OutputFile();  // an output never closed is abandoned
 
@@ -38,8 +41,24 @@ private:
     Disk& disk_;
     std::string name_;
     std::string contents_;
+    std::string readable_;
     Disk::Handle handle_ = 0;
     bool open_ = false;
+};
+
+// A finished file that the program writes only later (after a last key, say):
+// while this stands, a sudden end of the process writes it on the way out,
+// as the host's disk can (Disk::KeepOnSuddenEnd).
+class KeptOnSuddenEnd {
+public:
+    KeptOnSuddenEnd(const std::string& name, std::string_view contents, std::string_view readable,
+                    std::string_view notice);
+    ~KeptOnSuddenEnd();
+    KeptOnSuddenEnd(const KeptOnSuddenEnd&) = delete;
+    KeptOnSuddenEnd& operator=(const KeptOnSuddenEnd&) = delete;
+
+private:
+    Disk& disk_;
 };
 
 }  // namespace pc

@@ -11,11 +11,12 @@ namespace pc {
 // catches it, once the host has restored the terminal.
 class ProgramHalt : public std::runtime_error {
 public:
-    ProgramHalt(int exitStatus, std::string report, std::string notice = {})
+    ProgramHalt(int exitStatus, std::string report, std::string notice = {}, std::string lastCopy = {})
         : std::runtime_error(report),
           exitStatus_(exitStatus),
           report_(std::move(report)),
-          notice_(std::move(notice)) {}
+          notice_(std::move(notice)),
+          lastCopy_(std::move(lastCopy)) {}
 
     int ExitStatus() const { return exitStatus_; }
     // What the program itself printed last, for standard output.
@@ -23,11 +24,15 @@ public:
     // One line for the user on standard error, without the program's name;
     // empty when the report says it all.
     const std::string& Notice() const { return notice_; }
+    // A file that could be saved nowhere, as the user reads it: for standard
+    // output after the report, the last place left to keep it. Mostly empty.
+    const std::string& LastCopy() const { return lastCopy_; }
 
 private:
     int exitStatus_;
     std::string report_;
     std::string notice_;
+    std::string lastCopy_;
 };
 
 // Ctrl-Break: "^C", exit status 255.

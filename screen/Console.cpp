@@ -171,6 +171,8 @@ bool KeyWaiting() {
     return gConsole.scanCodeHeld || machine.KeyAvailable();
 }
 
+bool InputHasEnded() { return Machine().InputEnded(); }
+
 KeyReadCounts CountKeyReads() { return gConsole.keyReads; }
 
 void DelayMs(unsigned milliseconds) { Machine().DelayMs(milliseconds); }

@@ -39,6 +39,9 @@ std::span<std::uint8_t> TextScreenMemory();
 
 std::uint8_t GetKey();
 bool KeyWaiting();
+// The keyboard is gone for good (a hang-up, a closed window): the break that
+// stops the program then is no Ctrl-C of the user's.
+bool InputHasEnded();
 
 // The keys GetKey has read since the console was made ready (a scan code
 // after its 0 is part of its key), and how many of them it had to wait for,

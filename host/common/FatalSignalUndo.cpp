@@ -20,6 +20,8 @@ struct Step {
     volatile std::sig_atomic_t state = kFree;
     unsigned long order = 0;
     void (*undo)() noexcept = nullptr;
+    void (*undoWith)(const void*) noexcept = nullptr;
+    const void* context = nullptr;
     char path[kLongestPath] = {};  // a file to remove, when there is no undo function
 };
 
@@ -44,6 +46,8 @@ void Arm(UndoStep step) {
 void Run(Step& step) {
     if (step.undo)
         step.undo();
+    else if (step.undoWith)
+        step.undoWith(step.context);
     else
         ::unlink(step.path);
 }
@@ -54,6 +58,17 @@ UndoStep UndoOnFatalSignal(void (*undo)() noexcept) {
     const UndoStep step = Claim();
     if (step == kNoUndo) return kNoUndo;
     gSteps[step].undo = undo;
+    gSteps[step].undoWith = nullptr;
+    Arm(step);
+    return step;
+}
+
+UndoStep UndoOnFatalSignal(void (*undo)(const void* context) noexcept, const void* context) {
+    const UndoStep step = Claim();
+    if (step == kNoUndo) return kNoUndo;
+    gSteps[step].undo = nullptr;
+    gSteps[step].undoWith = undo;
+    gSteps[step].context = context;
     Arm(step);
     return step;
 }
@@ -64,6 +79,7 @@ UndoStep RemoveOnFatalSignal(const char* path) {
     const UndoStep step = Claim();
     if (step == kNoUndo) return kNoUndo;
     gSteps[step].undo = nullptr;
+    gSteps[step].undoWith = nullptr;
     std::memcpy(gSteps[step].path, path, length + 1);
     Arm(step);
     return step;

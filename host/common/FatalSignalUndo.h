@@ -2,8 +2,8 @@
 
 namespace common {
 
-// What a fatal signal must undo before the process dies: the terminal's modes,
-// a file half written. Whoever takes such a thing registers its undoing here,
+// What a fatal signal must undo or finish before the process dies: the
+// terminal's modes, a file half written, a finished one still to be written. Whoever takes such a thing registers its undoing here,
 // and forgets it once given back; a fatal signal's handler runs what is
 // registered. Every call is async-signal-safe.
 //
@@ -13,6 +13,8 @@ using UndoStep = int;
 inline constexpr UndoStep kNoUndo = -1;
 
 UndoStep UndoOnFatalSignal(void (*undo)() noexcept);
+// The same with what it works on; `context` must stay as it is until forgotten.
+UndoStep UndoOnFatalSignal(void (*undo)(const void* context) noexcept, const void* context);
 UndoStep RemoveOnFatalSignal(const char* path);
 void ForgetUndo(UndoStep step) noexcept;
 

@@ -29,7 +29,7 @@ pc::Ticks LiveLoop::Service(pc::KeyboardLine& keyboard, pc::Ticks now) {
         state.now = now;
         state.wall = pacer_.WallNow(now, wall, keyboard.ProgramWaitsForKey());
         keysCame = TakeInput(std::max(now, state.wall)) || keysCame;
-        if (inputEnded_ && !keyboard.BreakPending()) keyboard.Deliver(pc::BreakEvent);
+        if (inputEnded_ && !keyboard.BreakPending()) keyboard.Deliver(pc::EndOfInputEvent);
         DeliverDueKeys(keyboard, now);
 
         state.blocked = keyboard.ProgramWaitsForKey();

@@ -1,24 +1,36 @@
 #pragma once
 
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "host/common/FatalSignalUndo.h"
+#include "host/common/SuddenEndFile.h"
 #include "pc/Disk.h"
 
 namespace common {
 
-// The current directory of a POSIX file system as the PC's disk. A file is
-// written under a hidden name beside its own, unlike any the program gives
-// (".NAME.PID-N.tmp"), created anew with mode 0666 for the umask to trim; a
-// commit flushes it to the disk and renames it over its name, then syncs the
-// directory. Until then a fatal signal removes it. A copy is saved as a new
-// private file in $TMPDIR, else /tmp, under a name of its own that ends as
-// the file's did (My_BBS-x4Gq2a.APP).
+// The current directory of a POSIX file system as the PC's disk.
+//
+// A file is written under a hidden name beside its own, unlike any the
+// program gives (".NAME.PID-N.tmp"), created anew with mode 0666 for the
+// umask to trim; a commit gives it the mode, owner and group of the file it
+// replaces, flushes it, renames it over its name and syncs the directory.
+// Until then a fatal signal removes it. Where the rename would lose what the
+// old file was (other hard links, an owner the process cannot give it, a
+// directory it may not create files in), the commit overwrites the old file
+// in place instead, with a copy of the new one saved first; the copy goes
+// once the file is whole, or is the one SaveCopy names if it failed.
+//
+// A copy is saved as a new private file in $TMPDIR, else /tmp (also when
+// $TMPDIR cannot take it), under a name of its own that ends as the file's
+// did (My_BBS-x4Gq2a.APP). A file kept for a sudden end is a SuddenEndFile,
+// whose line on standard error is signed with `program`.
 class PosixDisk final : public pc::Disk {
 public:
-    PosixDisk() = default;
+    explicit PosixDisk(std::string program = "smiapp") : program_(std::move(program)) {}
     ~PosixDisk() override;  // what is unfinished goes
     PosixDisk(const PosixDisk&) = delete;
     PosixDisk& operator=(const PosixDisk&) = delete;
@@ -28,17 +40,32 @@ public:
     int Commit(Handle handle) override;
     void Abandon(Handle handle) noexcept override;
     SavedCopy SaveCopy(const std::string& name, std::string_view contents) override;
+    void KeepOnSuddenEnd(const std::string& name, std::string_view contents, std::string_view readable,
+                         std::string_view notice) override;
+    void ForgetSuddenEnd() noexcept override;
 
 private:
     struct Unfinished {
         std::string name;
-        std::string temporaryName;
+        std::string temporaryName;  // empty when none could be made: to be overwritten in place
+        int descriptor = -1;
+        int createError = 0;        // why there is no temporary file
+        std::string bytes;          // all that was written, for an overwrite in place
         UndoStep undo = kNoUndo;
     };
-    // Removes the temporary file and forgets it; the descriptor is closed already.
+    // Removes the temporary file, if any, and forgets it; the descriptor is closed already.
     void Remove(Handle handle) noexcept;
+    int Rename(Unfinished& file);
+    std::optional<int> OverwriteKeepingACopy(const Unfinished& file, const Standing& standing);
 
-    std::map<Handle, Unfinished> unfinished_;  // by descriptor
+    std::string program_;
+    std::map<Handle, Unfinished> unfinished_;
+    Handle nextHandle_ = 1;
+    // The copy an overwrite in place left when it failed, for SaveCopy to name.
+    std::string leftName_;
+    std::string leftContents_;
+    SavedCopy leftCopy_;
+    std::unique_ptr<SuddenEndFile> suddenEnd_;
 };
 
 }  // namespace common

@@ -47,4 +47,9 @@ pc::Disk::SavedCopy MemoryDisk::SaveCopy(const std::string& name, std::string_vi
     return copy;
 }
 
+void MemoryDisk::KeepOnSuddenEnd(const std::string& name, std::string_view contents, std::string_view readable,
+                                 std::string_view notice) {
+    kept_ = Kept{name, std::string(contents), std::string(readable), std::string(notice)};
+}
+
 }  // namespace headless

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,9 @@ public:
     int Commit(Handle handle) override;
     void Abandon(Handle handle) noexcept override;
     SavedCopy SaveCopy(const std::string& name, std::string_view contents) override;
+    void KeepOnSuddenEnd(const std::string& name, std::string_view contents, std::string_view readable,
+                         std::string_view notice) override;
+    void ForgetSuddenEnd() noexcept override { kept_.reset(); }
 
     // Every call of `step` from now on answers `error`.
     void Refuse(Step step, int error);
@@ -32,6 +36,11 @@ public:
     const std::map<std::string, std::string>& Copies() const { return copies_; }
     // Files created that are neither committed nor abandoned.
     std::size_t Unfinished() const { return unfinished_.size(); }
+    // The file a sudden end would write now, if any.
+    struct Kept {
+        std::string name, contents, readable, notice;
+    };
+    const std::optional<Kept>& KeptOnSuddenEnd() const { return kept_; }
 
 private:
     struct OpenFile {
@@ -45,6 +54,7 @@ private:
     std::map<Handle, OpenFile> unfinished_;
     Handle nextHandle_ = 1;
     std::map<Step, int> refusals_;
+    std::optional<Kept> kept_;
 };
 
 }  // namespace headless

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <csignal>
 #include <filesystem>
 #include <cstring>
@@ -67,17 +68,30 @@ void FillTypicalForm() {
     form.CarriesAnsi = 'Y';
 }
 
+// FillTypicalForm with long answers: a report of over 4 KB.
+void FillLargeForm() {
+    FillTypicalForm();
+    for (ShortText* text : {&ApplicationForm.SysopAlias, &ApplicationForm.RealName, &ApplicationForm.Location,
+                            &ApplicationForm.BbsSoftware, &ApplicationForm.OtherNets, &ApplicationForm.FrontEndMailer,
+                            &ApplicationForm.MailProcessor, &ApplicationForm.ModemProtocols,
+                            &ApplicationForm.ComputerKind, &ApplicationForm.ModemKind, &ApplicationForm.TimeUp,
+                            &ApplicationForm.Affiliations, &ApplicationForm.BbsNup, &ApplicationForm.HoursOfOperation,
+                            &ApplicationForm.VoicePhone, &ApplicationForm.BbsPhone})
+        *text = ShortText(255, 'M');
+}
+
 struct Halt {
     int status = 0;
     std::string report;
     std::string notice;
+    std::string lastCopy;
 };
 
 Halt WriteExpectingHalt() {
     try {
         WriteApplicationFile();
     } catch (const pc::ProgramHalt& halt) {
-        return {halt.ExitStatus(), halt.Report(), halt.Notice()};
+        return {halt.ExitStatus(), halt.Report(), halt.Notice(), halt.LastCopy()};
     }
     ADD_FAILURE() << "the write did not fail";
     return {};
@@ -115,17 +129,17 @@ std::string ReportWrittenElsewhere() {
 }
 
 // Where the report went when its own file failed: saved in the temporary
-// directory, or nowhere with the reason why.
+// directory, else in /tmp, else nowhere, for the reason given, and printed.
 struct Copy {
-    bool saved = true;
-    int error = 0;  // when not saved
+    enum Where { InTemporary, InSlashTmp, Nowhere } where = InTemporary;
+    int error = 0;  // when nowhere
 };
 
 // A failed write stops with the host's error number at the report writer's
 // call that failed, removes what it began and leaves the earlier file as it
 // was. Its notice names the file and the reason, and the copy of the whole
-// report in the temporary directory, private to the user.
-void ExpectFailureChangesNothing(int expectedError, Call failing, Copy copy = {},
+// report, private to the user, or says it is printed (the halt's last copy).
+Halt ExpectFailureChangesNothing(int expectedError, Call failing, Copy copy = {},
                                  const TemporaryDirectory* temporary = nullptr) {
     std::optional<TemporaryDirectory> own;
     if (!temporary) temporary = &own.emplace();
@@ -138,20 +152,38 @@ void ExpectFailureChangesNothing(int expectedError, Call failing, Copy copy = {}
 
     const std::string failure =
         "cannot write " + HostApplicationFileName() + ": " + std::strerror(expectedError);
-    if (!copy.saved) {
-        EXPECT_EQ(halt.notice, failure + "; cannot save it in " + std::getenv("TMPDIR") +
-                                   " either: " + std::strerror(copy.error));
-        return;
+    if (copy.where == Copy::Nowhere) {
+        EXPECT_EQ(halt.notice, failure + "; cannot save it in " + std::getenv("TMPDIR") + " or /tmp either: " +
+                                   std::strerror(copy.error) + "; printed it on standard output instead");
+        EXPECT_TRUE(temporary->Contents().empty());
+        return halt;
     }
-    const auto saved = temporary->Contents();
-    ASSERT_EQ(saved.size(), 1u) << halt.notice;
-    const fs::path path = temporary->Path() / saved.begin()->first;
+    EXPECT_TRUE(halt.lastCopy.empty()) << "printed only when nothing else keeps it";
+    fs::path path;
+    if (copy.where == Copy::InTemporary) {
+        const auto saved = temporary->Contents();
+        EXPECT_EQ(saved.size(), 1u) << halt.notice;
+        if (saved.size() != 1) return halt;
+        path = temporary->Path() / saved.begin()->first;
+    } else {
+        const std::size_t at = halt.notice.find("; saved it as /tmp/");
+        EXPECT_NE(at, std::string::npos) << halt.notice;
+        if (at == std::string::npos) return halt;
+        path = halt.notice.substr(at + 14, halt.notice.size() - at - 14 - 8);
+        EXPECT_EQ(path.parent_path(), "/tmp");
+    }
     EXPECT_EQ(halt.notice, failure + "; saved it as " + path.string() + " instead");
-    EXPECT_EQ(saved.begin()->second, ReportWrittenElsewhere());
+    const std::string saved = ReadWholeFile(path);
     EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    if (copy.where == Copy::InSlashTmp) fs::remove(path);
+    const std::string unusable = std::getenv("TMPDIR");
+    ::setenv("TMPDIR", temporary->Path().c_str(), 1);  // for the scratch directory of the report's own write
+    EXPECT_EQ(saved, ReportWrittenElsewhere());
+    ::setenv("TMPDIR", unusable.c_str(), 1);
     const std::string stem = HostApplicationFileName().substr(0, HostApplicationFileName().size() - 4);
     EXPECT_TRUE(path.filename().string().starts_with(stem + "-")) << path;
     EXPECT_EQ(path.extension(), ".APP");
+    return halt;
 }
 
 }  // namespace
@@ -288,33 +320,41 @@ TEST(ApplicationFile, ReadOnlyDirectory) {
         ASSERT_TRUE(disk.MakeReadOnly());
         ExpectFailureChangesNothing(EROFS, Call::Open);
     } else {
+        // A report the user may write would be overwritten in place: not this one.
         WriteWholeFile("My_BBS.APP", kEarlierReport);
+        fs::permissions("My_BBS.APP", fs::perms::owner_read);
         fs::permissions(scratch.Path(), fs::perms::owner_read | fs::perms::owner_exec);
         ExpectFailureChangesNothing(EACCES, Call::Open);
     }
 }
 
+// A full disk: the new report fails as it is written, or, where the earlier
+// one is overwritten in place to keep its link, before a byte of it changes.
 TEST(ApplicationFile, FullDisk) {
-    ScratchDirectory scratch;
-    common::PosixDisk files;
-    HeadlessRun run(files);
-    ScratchDisk disk(scratch.Path() / "disk", "size=8k");
-    if (!disk.Mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
-    WriteWholeFile("My_BBS.APP", kEarlierReport);  // takes one of the two pages
-    FillTypicalForm();
-    for (ShortText* text : {&ApplicationForm.SysopAlias, &ApplicationForm.RealName,
-                            &ApplicationForm.Location, &ApplicationForm.BbsSoftware,
-                            &ApplicationForm.OtherNets, &ApplicationForm.FrontEndMailer,
-                            &ApplicationForm.MailProcessor, &ApplicationForm.ModemProtocols,
-                            &ApplicationForm.ComputerKind, &ApplicationForm.ModemKind,
-                            &ApplicationForm.TimeUp, &ApplicationForm.Affiliations,
-                            &ApplicationForm.BbsNup, &ApplicationForm.HoursOfOperation,
-                            &ApplicationForm.VoicePhone, &ApplicationForm.BbsPhone,
-                            &ApplicationForm.BbsName})
-        *text = ShortText(255, 'M');  // a report of over 4 KB
-    ApplicationForm.BbsName = "My BBS";
-    MakeApplicationFileName();
-    ExpectFailureChangesNothing(ENOSPC, Call::Write);
+    struct Case {
+        const char* name;
+        const char* size;  // of the disk, in pages of 4 KB
+        bool linked;       // the earlier report has a second name
+        Call failing;
+    } cases[] = {
+        {"the new report's own file", "size=8k", false, Call::Write},
+        {"the earlier report overwritten in place", "size=12k", true, Call::Close},
+    };
+    ForEachCase(cases, [](const Case& c) {
+        ScratchDirectory scratch;
+        common::PosixDisk files;
+        HeadlessRun run(files);
+        ScratchDisk disk(scratch.Path() / "disk", c.size);
+        if (!disk.Mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
+        WriteWholeFile("My_BBS.APP", kEarlierReport);  // takes a page
+        if (c.linked) fs::create_hard_link("My_BBS.APP", "other name");
+        FillLargeForm();  // the new one takes two; beside its temporary file the earlier one has no room to grow
+        MakeApplicationFileName();
+        ExpectFailureChangesNothing(ENOSPC, c.failing);
+        if (c.linked) {
+            EXPECT_EQ(ReadWholeFile("other name"), kEarlierReport);
+        }
+    });
 }
 
 TEST(ApplicationFile, WriteBeyondTheFileSizeLimit) {
@@ -330,10 +370,12 @@ TEST(ApplicationFile, WriteBeyondTheFileSizeLimit) {
     small.rlim_cur = 512;  // the report is some 1.4 KB
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    // The limit holds for every file the process writes: the copy fails too.
-    ExpectFailureChangesNothing(EFBIG, Call::Write, Copy{false, EFBIG});
+    // The limit holds for every file the process writes: the copies fail
+    // too, and the report is printed, as the user reads it.
+    const Halt halt = ExpectFailureChangesNothing(EFBIG, Call::Write, Copy{Copy::Nowhere, EFBIG});
     ::setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, previousHandler);
+    EXPECT_EQ(halt.lastCopy, ApplicationReportInUtf8(ReadWholeFile(kFixtures / "filled-form.APP.expected")));
 }
 
 TEST(ApplicationFile, NameTakenByADirectory) {
@@ -349,16 +391,22 @@ TEST(ApplicationFile, NameTakenByADirectory) {
     EXPECT_EQ(ReadWholeFile("My_BBS.APP/inside"), kEarlierReport);
 }
 
-TEST(ApplicationFile, NoTemporaryDirectoryToSaveACopyIn) {
-    ScratchDirectory scratch;
-    common::PosixDisk files;
-    HeadlessRun run(files);
-    TemporaryDirectory temporary;
-    ::setenv("TMPDIR", (temporary.Path() / "missing").c_str(), 1);
-    fs::create_directory("My_BBS.APP");
-    FillTypicalForm();
-    MakeApplicationFileName();
-    ExpectFailureChangesNothing(EISDIR, Call::Close, Copy{false, ENOENT}, &temporary);
+// A $TMPDIR that is missing, no directory, or cannot take the copy: /tmp does.
+TEST(ApplicationFile, ATemporaryDirectoryThatCannotTakeTheCopyGivesWayToSlashTmp) {
+    const char* cases[] = {"missing", "a file"};
+    ForEachCase(cases, [](const char* c) {
+        ScratchDirectory scratch;
+        common::PosixDisk files;
+        HeadlessRun run(files);
+        TemporaryDirectory temporary;
+        const fs::path unusable = temporary.Path() / c;
+        if (std::string(c) == "a file") WriteWholeFile(unusable, "");
+        ::setenv("TMPDIR", unusable.c_str(), 1);
+        fs::create_directory("My_BBS.APP");
+        FillTypicalForm();
+        MakeApplicationFileName();
+        ExpectFailureChangesNothing(EISDIR, Call::Close, Copy{Copy::InSlashTmp}, &temporary);
+    });
 }
 
 TEST(ApplicationFile, TheNoticeOfAWrittenReport) {
@@ -378,4 +426,61 @@ TEST(ApplicationFile, ATemporaryDirectoryNamedWithItsSlash) {
     FillTypicalForm();
     MakeApplicationFileName();
     ExpectFailureChangesNothing(EISDIR, Call::Close, {}, &temporary);
+}
+
+// A full file system that holds both the directory and $TMPDIR: the copy goes
+// to /tmp; with /tmp full as well, nothing can be saved and the report is
+// printed. (Mounts need root; they stay in the test's own mount namespace.)
+TEST(ApplicationFile, AFullDiskUnderTheTemporaryDirectoryTooLeavesSlashTmpThenStandardOutput) {
+    for (const bool slashTmpFull : {false, true}) {
+        SCOPED_TRACE(slashTmpFull ? "/tmp full too" : "/tmp free");
+        ScratchDirectory scratch;
+        common::PosixDisk files;
+        HeadlessRun run(files);
+        FillLargeForm();
+        MakeApplicationFileName();
+        const std::string expected = ReportWrittenElsewhere();
+
+        ScratchDisk disk(scratch.Path() / "disk", "size=8k");
+        if (!disk.Mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
+        const int diskDirectory = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        WriteWholeFile("My_BBS.APP", kEarlierReport);  // takes one of the two pages
+        fs::create_directory("tmp");
+        const std::optional<std::string> previous =
+            std::getenv("TMPDIR") ? std::optional<std::string>(std::getenv("TMPDIR")) : std::nullopt;
+        // Named from the directory: a tmpfs over /tmp hides the scratch directory's own path.
+        ::setenv("TMPDIR", "tmp", 1);
+        std::optional<ScratchDisk> slashTmp;
+        if (slashTmpFull) {
+            slashTmp.emplace("/tmp", "size=4k");
+            ASSERT_TRUE(slashTmp->Mounted());
+            ASSERT_EQ(::fchdir(diskDirectory), 0);
+            EXPECT_THROW(WriteWholeFile("/tmp/filler", std::string(8192, 'f')), std::runtime_error);
+        }
+        const auto before = DirectoryContents(".");
+        const Halt halt = WriteExpectingHalt();
+        EXPECT_EQ(halt.status, ENOSPC);
+        EXPECT_EQ(DirectoryContents("."), before) << "the earlier report kept, nothing else left";
+        const std::string failure = "cannot write My_BBS.APP: " + std::string(std::strerror(ENOSPC));
+        if (slashTmpFull) {
+            EXPECT_EQ(halt.notice, failure + "; cannot save it in tmp or /tmp either: " + std::strerror(ENOSPC) +
+                                       "; printed it on standard output instead");
+            EXPECT_EQ(halt.lastCopy, ApplicationReportInUtf8(expected));
+        } else {
+            const std::string start = failure + "; saved it as /tmp/My_BBS-";
+            ASSERT_TRUE(halt.notice.starts_with(start)) << halt.notice;
+            const fs::path copy = halt.notice.substr(start.size() - 12, halt.notice.size() - start.size() + 12 - 8);
+            EXPECT_EQ(halt.notice, failure + "; saved it as " + copy.string() + " instead");
+            EXPECT_EQ(ReadWholeFile(copy), expected);
+            EXPECT_EQ(halt.lastCopy, "");
+            fs::remove(copy);
+        }
+        EXPECT_TRUE(fs::is_empty("tmp"));
+        slashTmp.reset();
+        ::close(diskDirectory);
+        if (previous)
+            ::setenv("TMPDIR", previous->c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+    }
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,9 +14,13 @@
 #include "host/headless/MemoryDisk.h"
 #include "screen/Console.h"
 #include "tests/app/QuestionnaireKeys.h"
+#include "tests/support/CaseTable.h"
 #include "tests/support/HeadlessRun.h"
+#include "tests/support/ScratchDirectory.h"
 
 namespace {
+
+const std::filesystem::path kFixtures = std::filesystem::path(SMIAPP_SOURCE_DIR) / "tests/app/fixtures";
 
 std::vector<ScriptPart> WholeRunKeys(std::vector<ScriptPart> opening, std::vector<ScriptPart> questionnaire,
                             std::vector<ScriptPart> closing) {
@@ -108,4 +114,41 @@ TEST(ProgramSequence, AFailedReportStopsTheRunWithTheErrorCode) {
     EXPECT_EQ(CreditsFrames(run), 0u);
     EXPECT_TRUE(run.Disk().Files().empty());
     EXPECT_EQ(run.Disk().Copies().size(), 1u) << run.HaltReport();
+}
+
+// Once every answer is in, the report is not lost to an input that ends (a
+// hang-up, a closed window); a Ctrl-C is the user's choice and leaves none,
+// and before the last answer there is no report to write.
+TEST(ProgramSequence, AnInputThatEndsAtTheSendingInstructionsStillGivesTheReport) {
+    const std::string written = "wrote My_BBS.APP (48 lines, code page 437, CR LF)";
+    struct Case {
+        const char* name;
+        std::vector<ScriptPart> questionnaire;
+        std::vector<ScriptPart> closing;
+        bool reportWritten;
+        std::string notice;
+    };
+    const std::vector<ScriptPart> wholeForm = QuestionnaireKeys();
+    const std::vector<ScriptPart> halfTheForm(wholeForm.begin(), wholeForm.begin() + 3);
+    const Case cases[] = {
+        {"the input ends at the instructions", QuestionnaireKeys(), {At(45'000, EndOfInput())}, true,
+         "the input ended at the sending instructions; " + written},
+        {"the input ends as the key comes", QuestionnaireKeys(), {At(45'000, Keys("k")), At(45'000, EndOfInput())},
+         true,
+         "the input ended at the sending instructions; " + written},
+        {"Ctrl-C at the instructions", QuestionnaireKeys(), {At(45'000, Break())}, false, ""},
+        {"the input ends in the form", halfTheForm, {At(45'000, EndOfInput())}, false, ""},
+        {"the input ends in the credits", QuestionnaireKeys(), {Keys("k"), At(45'000, EndOfInput())}, true, ""},
+    };
+    ForEachCase(cases, [&](const Case& c) {
+        HeadlessRun run(WholeRunKeys({Keys("123456")}, c.questionnaire, c.closing));
+        EXPECT_EQ(run.RunProgramToEnd(), 255);
+        EXPECT_EQ(run.HaltReport(), "^C\r\n");
+        EXPECT_EQ(run.HaltNotice(), c.notice);
+        using Files = std::map<std::string, std::string>;
+        const Files report = {{"My_BBS.APP", ReadWholeFile(kFixtures / "typical-run.APP.expected")}};
+        EXPECT_EQ(run.Disk().Files(), c.reportWritten ? report : Files{});
+        EXPECT_EQ(run.Disk().Unfinished(), 0u);
+        EXPECT_FALSE(run.Disk().KeptOnSuddenEnd().has_value()) << "kept only while the instructions wait";
+    });
 }

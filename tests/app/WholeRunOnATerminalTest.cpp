@@ -2,16 +2,20 @@
 // questionnaire typed ahead: what the user is left with once it ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/ApplicationFile.h"
 #include "pc/BiosKeys.h"
 #include "tests/app/QuestionnaireKeys.h"
 #include "tests/support/CaseTable.h"
 #include "tests/support/PseudoTerminal.h"
 #include "tests/support/ScratchDirectory.h"
+#include "tests/support/TerminalEmulator.h"
 
 namespace {
 
@@ -34,6 +38,7 @@ std::string TypedRun(const std::string& board) {
 }
 
 enum class InTheWay { Nothing, EarlierReport, Directory };
+enum class Kept { InItsFile, InTemporary, InSlashTmp, Printed };
 enum class ErrorsTo { Terminal, File, Pipe };
 
 // What the board is called, the report that gives and what it holds.
@@ -55,18 +60,25 @@ struct RunCase {
     int status;
     const char* error;   // the runtime error's number, "" after a normal run
     const char* reason;  // why the report could not be written
-    bool copySaved;      // in the temporary directory; the limit holds there too
+    Kept kept;           // where it went instead
 };
 
 const RunCase kCases[] = {
-    {"a normal run", kMyBbs, InTheWay::EarlierReport, "", ErrorsTo::Terminal, 0, "", "", false},
-    {"errors to a file", kMyBbs, InTheWay::Nothing, "", ErrorsTo::File, 0, "", "", false},
-    {"errors to a pipe", kMyBbs, InTheWay::Nothing, "", ErrorsTo::Pipe, 0, "", "", false},
+    {"a normal run", kMyBbs, InTheWay::EarlierReport, "", ErrorsTo::Terminal, 0, "", "", Kept::InItsFile},
+    {"errors to a file", kMyBbs, InTheWay::Nothing, "", ErrorsTo::File, 0, "", "", Kept::InItsFile},
+    {"errors to a pipe", kMyBbs, InTheWay::Nothing, "", ErrorsTo::Pipe, 0, "", "", Kept::InItsFile},
     {"a directory in the way", kMyBbs, InTheWay::Directory, "", ErrorsTo::Terminal, 21, "021", "Is a directory",
-     true},
+     Kept::InTemporary},
+    {"a directory in the way and $TMPDIR missing", kMyBbs, InTheWay::Directory, "export TMPDIR=/nonexistent",
+     ErrorsTo::Terminal, 21, "021", "Is a directory", Kept::InSlashTmp},
+    // The limit holds for every file the process writes: the copies too.
     {"a file size limit", kMyBbs, InTheWay::EarlierReport, "ulimit -f 1", ErrorsTo::Terminal, 27, "027",
-     "File too large", false},
-    {"a board called ../etc", kDotted, InTheWay::Nothing, "", ErrorsTo::Terminal, 0, "", "", false},
+     "File too large", Kept::Printed},
+#if !SMIAPP_SANITIZED  // the sanitizers' runtime holds descriptors of its own
+    {"too few file descriptors", kMyBbs, InTheWay::EarlierReport, "ulimit -n 6", ErrorsTo::Terminal, 24, "024",
+     "Too many open files", Kept::Printed},
+#endif
+    {"a board called ../etc", kDotted, InTheWay::Nothing, "", ErrorsTo::Terminal, 0, "", "", Kept::InItsFile},
 };
 
 std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
@@ -129,6 +141,12 @@ TEST(WholeRunOnATerminal, WhatIsLeftAfterTheRun) {
             EXPECT_TRUE(after.starts_with(error)) << after;
             after.erase(0, after.find('\n') + 1);
         }
+        std::string printedAfterTheError;
+        if (c.kept == Kept::Printed) {
+            const std::size_t end = c.errorsTo == ErrorsTo::Terminal ? after.rfind("smiapp: ") : after.size();
+            printedAfterTheError = after.substr(0, end);
+            after.erase(0, end);
+        }
         std::string notice = after;
         if (c.errorsTo != ErrorsTo::Terminal) {
             EXPECT_EQ(after, "") << "nothing more on the terminal";
@@ -154,20 +172,114 @@ TEST(WholeRunOnATerminal, WhatIsLeftAfterTheRun) {
             EXPECT_TRUE(saved.empty());
             return;
         }
-        // The report kept: whole in the temporary directory, or the earlier file
-        // in its place and the line says why there is no copy.
+        // The report kept: whole in the temporary directory, else in /tmp, else
+        // printed after the runtime error, as --print-report shows it; and the
+        // earlier file in its place.
         const std::string failure = "smiapp: cannot write " + std::string(c.board.report) + ": " + c.reason;
-        if (c.copySaved) {
+        if (c.kept == Kept::InTemporary) {
             ASSERT_EQ(saved.size(), 1u) << notice;
             EXPECT_EQ(notice, failure + "; saved it as " + saved.front().string() + " instead" + lineEnd);
             EXPECT_EQ(ReadWholeFile(saved.front()), report);
+        } else if (c.kept == Kept::InSlashTmp) {
+            EXPECT_TRUE(saved.empty());
+            const std::string start = failure + "; saved it as /tmp/";
+            ASSERT_TRUE(notice.starts_with(start)) << notice;
+            const fs::path copy = notice.substr(start.size() - 5, notice.size() - start.size() + 5 - 8 - lineEnd.size());
+            EXPECT_EQ(notice, failure + "; saved it as " + copy.string() + " instead" + lineEnd);
+            EXPECT_EQ(ReadWholeFile(copy), report);
+            fs::remove(copy);
         } else {
             EXPECT_TRUE(saved.empty());
-            EXPECT_EQ(notice, failure + "; cannot save it in " + temporary.string() + " either: " +
-                                  c.reason + lineEnd);
+            EXPECT_EQ(notice, failure + "; cannot save it in " + temporary.string() + " or /tmp either: " + c.reason +
+                                  "; printed it on standard output instead" + lineEnd);
+            std::string printed = ApplicationReportInUtf8(report);
+            if (c.errorsTo == ErrorsTo::Terminal) {
+                // The terminal turns each LF into CR LF.
+                for (std::size_t at = 0; (at = printed.find('\n', at)) != std::string::npos; at += 2)
+                    printed.insert(at, "\r");
+            }
+            EXPECT_EQ(printedAfterTheError, printed);
         }
         if (c.inTheWay == InTheWay::EarlierReport) {
             EXPECT_EQ(ReadWholeFile(directory / c.board.report), kEarlierReport) << "the earlier file kept";
         }
+    });
+}
+
+namespace {
+
+// Every answer typed, and the program waiting at the sending instructions.
+bool ShowsTheSendingInstructions(PseudoTerminal& terminal, TerminalEmulator& screen, std::size_t& fed) {
+    screen.Feed(std::string_view(terminal.Output()).substr(fed));
+    fed = terminal.Output().size();
+    return screen.Row(1).starts_with(U"send My_BBS.APP to Ochre Vex");
+}
+
+}  // namespace
+
+// A hang-up or a fatal signal at the last screen, every answer in: the report
+// is written all the same, and the end line on stderr says so.
+TEST(WholeRunOnATerminal, AHangUpOrASignalAtTheSendingInstructionsKeepsTheReport) {
+    struct Case {
+        const char* name;
+        int signal;  // sent to the program, or 0 for a hang-up of its terminal
+        std::string status;
+        std::string line;
+    };
+    const std::string written = "wrote My_BBS.APP (48 lines, code page 437, CR LF)\n";
+    const Case cases[] = {
+        {"a hang-up", 0, ExitedWith(255), "smiapp: the input ended at the sending instructions; " + written},
+        {"SIGTERM", SIGTERM, KilledBy(SIGTERM), "smiapp: ended by a signal; " + written},
+        {"SIGHUP from outside", SIGHUP, ExitedWith(255),
+         "smiapp: the input ended at the sending instructions; " + written},
+    };
+    ScratchDirectory scratch;
+    std::vector<std::unique_ptr<PseudoTerminal>> terminals;
+    std::vector<PseudoTerminal*> all;
+    std::string typed = TypedRun("My BBS");
+    typed.resize(typed.size() - 2);  // not the key at the instructions, nor the one for the credits
+    for (const Case& c : cases) {
+        const fs::path directory = scratch.Path() / c.name;
+        fs::create_directories(directory / "tmp");
+        terminals.push_back(std::make_unique<PseudoTerminal>(
+            "cd " + Quoted(directory) + " || exit 99\nexec " + Quoted(SMIAPP_BINARY) + " 2>" +
+                Quoted(directory / "errors") + "\n",
+            PseudoTerminal::Environment{{"TERM", "xterm-256color"},
+                                        {"TMPDIR", (directory / "tmp").string()},
+                                        {"SMIAPP_COLOR", std::nullopt},
+                                        {"ESCDELAY", std::nullopt}}));
+        all.push_back(terminals.back().get());
+    }
+    ASSERT_TRUE(PumpUntil(all, [](PseudoTerminal& t) { return t.Shows("\x1b[?1049h") || t.Ended(); }));
+    for (PseudoTerminal* terminal : all) terminal->Type(typed);
+    std::vector<std::unique_ptr<TerminalEmulator>> screens;
+    std::vector<std::size_t> fed(all.size(), 0);
+    for (std::size_t i = 0; i < all.size(); ++i) screens.push_back(std::make_unique<TerminalEmulator>(80, 25));
+    for (auto& screen : screens) screen->KeepAlternateScreen();
+    ASSERT_TRUE(PumpUntil(all, [&](PseudoTerminal& t) {
+        const std::size_t i = std::size_t(std::find(all.begin(), all.end(), &t) - all.begin());
+        return t.Ended() || ShowsTheSendingInstructions(t, *screens[i], fed[i]);
+    })) << "the sending instructions never showed";
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (cases[i].signal)
+            ::kill(all[i]->Pid(), cases[i].signal);
+        else
+            all[i]->HangUp();
+    }
+    const bool ended = PumpUntil(all, [](PseudoTerminal& t) { return t.Ended(); });
+
+    std::size_t row = 0;
+    ForEachCase(cases, [&](const Case& c) {
+        const PseudoTerminal& terminal = *terminals[row++];
+        ASSERT_TRUE(ended) << DescribeStatus(terminal.Status());
+        EXPECT_EQ(DescribeStatus(terminal.Status()), c.status);
+        const fs::path directory = scratch.Path() / c.name;
+        EXPECT_EQ(ReadWholeFile(directory / "My_BBS.APP"), ReadWholeFile(kFixtures / "typical-run.APP.expected"));
+        EXPECT_EQ(ReadWholeFile(directory / "errors"), c.line);
+        EXPECT_TRUE(fs::is_empty(directory / "tmp")) << "no copy: the file itself is written";
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(directory)) left.push_back(entry.path().filename());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"My_BBS.APP", "errors", "tmp"})) << "no temporary file";
     });
 }

@@ -25,7 +25,8 @@ struct Halt {
 
 }  // namespace
 
-TEST(OutputFile, AFailedStepHaltsAtTheCallerWithTheDisksErrorAndSavesACopy) {
+// Kept in this order: the file, a copy the disk saves, standard output.
+TEST(OutputFile, AFailedStepHaltsAtTheCallerWithTheDisksErrorAndKeepsTheContents) {
     struct Case {
         const char* name;
         Step failing;
@@ -33,18 +34,20 @@ TEST(OutputFile, AFailedStepHaltsAtTheCallerWithTheDisksErrorAndSavesACopy) {
         int copyError;  // SaveCopy refused with it, or 0
         const char* notice;
         const char* report;
+        bool printed;  // the readable form is the halt's last copy
     } cases[] = {
         {"create", Step::Create, true, 0, "cannot write X.APP: %s; saved it as saved/X.APP instead",
-         "Runtime error 028 at app/Writer.cpp:10.\r\n"},
+         "Runtime error 028 at app/Writer.cpp:10.\r\n", false},
         {"write", Step::Write, true, 0, "cannot write X.APP: %s; saved it as saved/X.APP instead",
-         "Runtime error 028 at app/Writer.cpp:11.\r\n"},
+         "Runtime error 028 at app/Writer.cpp:11.\r\n", false},
         {"commit", Step::Commit, true, 0, "cannot write X.APP: %s; saved it as saved/X.APP instead",
-         "Runtime error 028 at app/Writer.cpp:12.\r\n"},
+         "Runtime error 028 at app/Writer.cpp:12.\r\n", false},
         {"the copy too", Step::Write, true, ENOENT,
-         "cannot write X.APP: %s; cannot save it in saved either: No such file or directory",
-         "Runtime error 028 at app/Writer.cpp:11.\r\n"},
+         "cannot write X.APP: %s; cannot save it in saved either: No such file or directory; "
+         "printed it on standard output instead",
+         "Runtime error 028 at app/Writer.cpp:11.\r\n", true},
         {"nothing to save", Step::Commit, false, 0, "cannot write X.APP: %s",
-         "Runtime error 028 at app/Writer.cpp:12.\r\n"},
+         "Runtime error 028 at app/Writer.cpp:12.\r\n", false},
     };
     static_assert(ENOSPC == 28);
     ForEachCase(cases, [](const Case& c) {
@@ -52,20 +55,24 @@ TEST(OutputFile, AFailedStepHaltsAtTheCallerWithTheDisksErrorAndSavesACopy) {
         run.Disk().Refuse(c.failing, ENOSPC);
         if (c.copyError) run.Disk().Refuse(Step::SaveCopy, c.copyError);
         const std::string contents = c.withContents ? "the whole report\r\n" : "";
+        const std::string readable = c.withContents ? "the whole report\n" : "";
         Halt halt;
+        std::string lastCopy;
         try {
-            pc::OutputFile file("X.APP", contents, pc::SourceLocation::current("src/app/Writer.cpp", 10));
+            pc::OutputFile file("X.APP", contents, readable, pc::SourceLocation::current("src/app/Writer.cpp", 10));
             file.Write("the whole report\r\n", pc::SourceLocation::current("src/app/Writer.cpp", 11));
             file.Close(pc::SourceLocation::current("src/app/Writer.cpp", 12));
             ADD_FAILURE() << "no halt";
         } catch (const pc::ProgramHalt& h) {
             halt = {h.ExitStatus(), h.Report(), h.Notice()};
+            lastCopy = h.LastCopy();
         }
         EXPECT_EQ(halt.status, ENOSPC);
         EXPECT_EQ(halt.report, c.report);
-        char notice[200];
+        char notice[300];
         std::snprintf(notice, sizeof notice, c.notice, std::strerror(ENOSPC));
         EXPECT_EQ(halt.notice, notice);
+        EXPECT_EQ(lastCopy, c.printed ? readable : "");
         EXPECT_TRUE(run.Disk().Files().empty());
         EXPECT_EQ(run.Disk().Unfinished(), 0u) << "what was begun is abandoned";
         const std::map<std::string, std::string> copies =
@@ -78,10 +85,25 @@ TEST(OutputFile, AFailedStepHaltsAtTheCallerWithTheDisksErrorAndSavesACopy) {
 TEST(OutputFile, OneNeverClosedIsAbandoned) {
     HeadlessRun run;
     {
-        pc::OutputFile file("X.APP", "all of it");
+        pc::OutputFile file("X.APP", "all of it", "all of it");
         file.Write("half of it");
     }
     EXPECT_TRUE(run.Disk().Files().empty());
     EXPECT_EQ(run.Disk().Unfinished(), 0u);
     EXPECT_TRUE(run.Disk().Copies().empty()) << "nothing failed";
+}
+
+// While it stands, the disk holds the file for a sudden end; then no more.
+TEST(OutputFile, AFileIsKeptForASuddenEndWhileItsKeeperStands) {
+    HeadlessRun run;
+    {
+        const pc::KeptOnSuddenEnd kept("X.APP", "the report\r\n", "the report\n", "wrote X.APP");
+        ASSERT_TRUE(run.Disk().KeptOnSuddenEnd().has_value());
+        EXPECT_EQ(run.Disk().KeptOnSuddenEnd()->name, "X.APP");
+        EXPECT_EQ(run.Disk().KeptOnSuddenEnd()->contents, "the report\r\n");
+        EXPECT_EQ(run.Disk().KeptOnSuddenEnd()->readable, "the report\n");
+        EXPECT_EQ(run.Disk().KeptOnSuddenEnd()->notice, "wrote X.APP");
+    }
+    EXPECT_FALSE(run.Disk().KeptOnSuddenEnd().has_value());
+    EXPECT_TRUE(run.Disk().Files().empty()) << "nothing is written but on a sudden end";
 }

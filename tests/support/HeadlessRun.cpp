@@ -12,6 +12,7 @@ ScriptPart Keys(std::string_view typed) {
 }
 
 ScriptPart Break() { return ScriptPart(std::vector<headless::ScriptEvent>{{0, pc::BreakEvent}}); }
+ScriptPart EndOfInput() { return ScriptPart(std::vector<headless::ScriptEvent>{{0, pc::EndOfInputEvent}}); }
 
 ScriptPart At(double milliseconds, ScriptPart part) {
     for (auto& event : part.events) event.at = pc::Ticks(milliseconds * pc::kTicksPerMillisecond);
@@ -110,6 +111,7 @@ int HeadlessRun::RunProgramToEnd() {
         return RunProgram();
     } catch (const pc::ProgramHalt& halt) {
         haltReport_ = halt.Report();
+        haltNotice_ = halt.Notice();
         return halt.ExitStatus();
     }
 }

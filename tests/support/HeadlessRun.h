@@ -20,6 +20,7 @@ struct ScriptPart {
 
 ScriptPart Keys(std::string_view typed);
 ScriptPart Break();
+ScriptPart EndOfInput();  // the host's input gone for good: a hang-up, a closed window
 ScriptPart At(double milliseconds, ScriptPart part);
 // The parts one after another, `gap` milliseconds apart from time 0: keys
 // typed one by one, each after the program has dealt with the one before.
@@ -76,6 +77,7 @@ public:
     // Runs the whole program; returns its exit status, a halt included.
     int RunProgramToEnd();
     const std::string& HaltReport() const { return haltReport_; }
+    const std::string& HaltNotice() const { return haltNotice_; }
 
 private:
     void Start(const std::vector<ScriptPart>& script, pc::Disk* disk);
@@ -84,4 +86,5 @@ private:
     std::unique_ptr<pc::Machine> machine_;
     std::unique_ptr<pc::MachineScope> scope_;
     std::string haltReport_;
+    std::string haltNotice_;
 };

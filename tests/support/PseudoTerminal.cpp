@@ -59,7 +59,15 @@ PseudoTerminal::PseudoTerminal(const std::string& script, const Environment& env
     envp.push_back(nullptr);
     std::string shell = "/bin/sh", option = "-c", command = script;
     char* argv[] = {shell.data(), option.data(), command.data(), nullptr};
-    Start([&] { ::execve(argv[0], argv, envp.data()); }, columns, rows);
+    // The shell starts with its terminal alone, as a terminal emulator starts
+    // one: nothing of the test's (another terminal, the test runner's pipes)
+    // for a limit on the number of descriptors to count.
+    Start(
+        [&] {
+            ::close_range(3, ~0U, 0);
+            ::execve(argv[0], argv, envp.data());
+        },
+        columns, rows);
 }
 
 PseudoTerminal::PseudoTerminal(const std::function<void()>& body, int columns, int rows) {
@@ -96,7 +104,7 @@ PseudoTerminal::~PseudoTerminal() {
         int status = 0;
         ::waitpid(pid_, &status, 0);
     }
-    ::close(master_);
+    if (master_ >= 0) ::close(master_);
 }
 
 void PseudoTerminal::Type(std::string_view bytes) const {
@@ -109,6 +117,12 @@ void PseudoTerminal::Type(std::string_view bytes) const {
         if (written <= 0) return;
         bytes.remove_prefix(std::size_t(written));
     }
+}
+
+void PseudoTerminal::HangUp() {
+    if (master_ >= 0) ::close(master_);
+    master_ = -1;
+    closed_ = true;
 }
 
 void PseudoTerminal::Pump(std::chrono::milliseconds wait) {

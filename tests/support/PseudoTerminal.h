@@ -31,6 +31,9 @@ public:
 
     pid_t Pid() const { return pid_; }
     void Type(std::string_view bytes) const;
+    // Closes the terminal's side, as a terminal window closed or a dropped
+    // line does: the child's terminal hangs up. Nothing more is read.
+    void HangUp();
 
     // Reads what the child wrote, waiting up to `wait` for it; notes its end.
     void Pump(std::chrono::milliseconds wait);

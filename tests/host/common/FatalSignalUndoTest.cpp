@@ -11,6 +11,7 @@ namespace {
 std::string gDone;
 void UndoA() noexcept { gDone += 'a'; }
 void UndoB() noexcept { gDone += 'b'; }
+void UndoWith(const void* letter) noexcept { gDone += *static_cast<const char*>(letter); }
 
 }  // namespace
 
@@ -20,19 +21,21 @@ TEST(FatalSignalUndo, RunsWhatIsRegisteredInOrderOnce) {
     WriteWholeFile("unfinished", "half");
     WriteWholeFile("finished", "whole");
     gDone.clear();
+    static const char c = 'c';
     const common::UndoStep a = common::UndoOnFatalSignal(UndoA);
+    const common::UndoStep withContext = common::UndoOnFatalSignal(UndoWith, &c);
     const common::UndoStep file = common::RemoveOnFatalSignal("unfinished");
     const common::UndoStep forgotten = common::RemoveOnFatalSignal("finished");
     const common::UndoStep b = common::UndoOnFatalSignal(UndoB);
-    for (common::UndoStep step : {a, file, forgotten, b}) ASSERT_NE(step, common::kNoUndo);
+    for (common::UndoStep step : {a, withContext, file, forgotten, b}) ASSERT_NE(step, common::kNoUndo);
     common::ForgetUndo(forgotten);
 
     common::RunFatalSignalUndo();
-    EXPECT_EQ(gDone, "ab");
+    EXPECT_EQ(gDone, "acb");
     EXPECT_FALSE(std::filesystem::exists("unfinished"));
     EXPECT_TRUE(std::filesystem::exists("finished")) << "forgotten once finished";
     common::RunFatalSignalUndo();
-    EXPECT_EQ(gDone, "ab") << "each once";
+    EXPECT_EQ(gDone, "acb") << "each once";
 }
 
 // No room left, or a path too long to keep: left to the normal ways out.

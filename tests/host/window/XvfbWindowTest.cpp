@@ -334,6 +334,55 @@ TEST_F(XvfbWindow, CtrlCStopsTheProgramAsInTheTerminal) {
     EXPECT_TRUE(fs::is_empty(program.RunDirectory())) << "no report";
 }
 
+// Closed at the sending instructions, every answer in, the window still
+// leaves the report. SDL turns SIGTERM into the same quit as a window
+// manager's close, which Xvfb has none of.
+TEST_F(XvfbWindow, ClosedAtTheSendingInstructionsItWritesTheReportFirst) {
+    std::vector<ScriptPart> answers = QuestionnaireKeys();
+    answers.insert(answers.begin(), Keys("123456"));
+    pc::Frame instructions;
+    {
+        ScratchDirectory headlessDirectory;
+        HeadlessRun run(answers);
+        EXPECT_THROW(run.RunProgramToEnd(), headless::ScriptExhausted) << "it waits at the instructions";
+        for (const pc::Frame& frame : run.Frames())
+            if (ScreenView(frame).RowTrimmed(2).starts_with("send My_BBS.APP")) instructions = frame;
+        ASSERT_TRUE(ScreenView(instructions).RowTrimmed(2).starts_with("send My_BBS.APP"));
+    }
+    pixels::Picture expected;
+    pixels::DrawFrame(instructions, expected);
+
+    WindowProgram program(scratch_.Path() / "window", xvfb_->Display());
+    const std::string id = WaitForWindow();
+    ASSERT_FALSE(id.empty()) << "no window appeared\n" << ReadWholeFile(program.Path("stderr"));
+    const window::Rect at = Geometry(id);
+    TypeInWindow(answers);
+    // The instructions' text, above the pause prompt's marquee.
+    const bool shown = WaitFor([&] {
+        const XwdScreen screen(xvfb_->ScreenFile());
+        if (!screen.Valid()) return false;
+        for (int y = 0; y < 10 * 16; ++y)
+            for (int x = 0; x < pixels::Picture::kWidth; ++x) {
+                const pc::Rgb rgb = expected.At(x, y);
+                if (screen.At(at.x + x, at.y + y) != (std::uint32_t(rgb.red) << 16 | rgb.green << 8 | rgb.blue))
+                    return false;
+            }
+        return true;
+    }, 100ms);
+    ASSERT_TRUE(shown) << "the sending instructions never showed";
+    ::kill(program.Pid(), SIGTERM);
+    const std::optional<int> status = program.WaitForExit();
+    ASSERT_TRUE(status.has_value()) << "the program did not end";
+    EXPECT_EQ(*status, 255);
+    EXPECT_EQ(ReadWholeFile(program.RunDirectory() / "My_BBS.APP"), ReadWholeFile(kFixtures / "typical-run.APP.expected"));
+    // SDL's disk audio speaks up first, and a sanitizer's summary may follow.
+    const std::string errors = ReadWholeFile(program.Path("stderr"));
+    EXPECT_NE(errors.find("\nsmiapp: the input ended at the sending instructions; "
+                          "wrote My_BBS.APP (48 lines, code page 437, CR LF)\n"),
+              std::string::npos)
+        << errors;
+}
+
 // Without a display: one line on stderr, exit status 2, nothing else done.
 TEST(WindowWithoutDisplay, SaysSoInOneLineAndExitsWithTwo) {
     ScratchDirectory scratch;
