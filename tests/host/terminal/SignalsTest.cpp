@@ -36,6 +36,10 @@ TerminalState StateAfter(const std::string& bytes) {
     TerminalEmulator terminal(80, 25);
     terminal.KeepAlternateScreen();
     terminal.Feed(bytes);
+    // What it answered to the program's questions is no paste mark.
+    char answers[256];
+    while (vterm_output_read(terminal.Terminal(), answers, sizeof answers) > 0) {
+    }
     vterm_keyboard_start_paste(terminal.Terminal());
     const bool pasteMarked = vterm_output_get_buffer_current(terminal.Terminal()) > 0;
     return {terminal.alternateScreen, terminal.cursorVisible, pasteMarked};
