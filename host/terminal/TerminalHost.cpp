@@ -85,7 +85,7 @@ public:
                 throw std::runtime_error(*refusal);
         if (answers_.answers.keyboardProtocol) session_.TakeInputMode(kPushDisambiguate, kPopKeyboardMode);
         inputEnded_ = answers_.inputEnded;
-        decoder_.Feed(answers_.typed, Clock::now());  // typed while the terminal was asked
+        for (const TypedBytes& typed : answers_.typed) decoder_.Feed(typed.bytes, typed.at);
         answers_.typed.clear();
         const TerminalSession::Size size = session_.QuerySize();
         renderer_.SetTerminalSize(size.columns, size.rows);

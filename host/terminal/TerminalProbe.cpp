@@ -1,5 +1,6 @@
 #include "host/terminal/TerminalProbe.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "host/terminal/SequenceFraming.h"
@@ -40,27 +41,25 @@ std::string ProbeRequest(bool askCharset) {
 }
 
 void ProbeReader::Feed(std::string_view bytes, common::WallTime now) {
-    if (Done(now)) {  // too late to be an answer
-        typed_ += pending_;
-        pending_.clear();
-        typed_ += bytes;
-        return;
-    }
+    if (bytes.empty()) return;
+    const std::size_t held = pending_.size();  // from an earlier read, at pendingAt_
+    if (!held) pendingAt_ = now;
     pending_ += bytes;
     const std::string_view in = pending_;
     std::size_t at = 0;
-    while (at < in.size() && !answers_.complete) {
-        const std::size_t escape = in.find(kEsc, at);
-        if (escape == std::string_view::npos) {
-            typed_ += in.substr(at);
-            at = in.size();
-            break;
-        }
-        typed_ += in.substr(at, escape - at);
+    auto type = [&](std::size_t from, std::size_t to) {
+        if (from < held) Type(from, std::min(to, held), pendingAt_);
+        if (to > held) Type(std::max(from, held), to, now);
+    };
+    // Too late to be an answer, or after the last one: typed.
+    const bool answering = now < deadline_;
+    while (answering && at < in.size() && !answers_.complete) {
+        const std::size_t escape = std::min(in.find(kEsc, at), in.size());
+        type(at, escape);
         at = escape;
-        if (at + 1 == in.size()) break;  // an Escape, or the start of an answer
+        if (at + 1 >= in.size()) break;  // an Escape, or the start of an answer
         if (in[at + 1] != '[') {
-            typed_ += kEsc;
+            type(at, at + 1);
             ++at;
             continue;
         }
@@ -69,19 +68,25 @@ void ProbeReader::Feed(std::string_view bytes, common::WallTime now) {
         const Framing framing = FrameSequence(phase, rest, 2);
         if (!framing.ended) {
             if (rest.size() <= kLongestAnswer) break;  // its end is still to come
-            typed_ += rest;
+            type(at, in.size());
             at = in.size();
             break;
         }
-        const std::string_view sequence = rest.substr(0, framing.length);
-        if (!framing.withFinal || !TakeAnswer(sequence)) typed_ += sequence;
+        if (!framing.withFinal || !TakeAnswer(rest.substr(0, framing.length))) type(at, at + framing.length);
         at += framing.length;
     }
-    if (answers_.complete) {  // whatever follows the last answer was typed
-        typed_ += in.substr(at);
+    if (!answering || answers_.complete) {
+        type(at, in.size());
         at = in.size();
     }
     pending_.erase(0, at);
+    if (at >= held) pendingAt_ = now;
+}
+
+void ProbeReader::Type(std::size_t from, std::size_t to, common::WallTime now) {
+    if (from >= to) return;
+    if (typed_.empty() || typed_.back().at != now) typed_.push_back({now, {}});
+    typed_.back().bytes.append(pending_, from, to - from);
 }
 
 // The three answers: CSI ? flags u, CSI row ; column R on the probe's row,
@@ -108,10 +113,10 @@ bool ProbeReader::TakeAnswer(std::string_view sequence) {
     return false;
 }
 
-std::string ProbeReader::TakeTyped() {
-    typed_ += pending_;
+std::vector<TypedBytes> ProbeReader::TakeTyped() {
+    Type(0, pending_.size(), pendingAt_);
     pending_.clear();
-    std::string typed;
+    std::vector<TypedBytes> typed;
     typed.swap(typed_);
     return typed;
 }

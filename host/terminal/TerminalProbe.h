@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/common/WallClock.h"
 #include "host/terminal/Locale.h"
@@ -42,10 +43,19 @@ inline constexpr int kProbeRow = 2;
 // the same write.
 std::string ProbeRequest(bool askCharset);
 
+// Bytes that came together, and when.
+struct TypedBytes {
+    common::WallTime at;
+    std::string bytes;
+    friend bool operator==(const TypedBytes&, const TypedBytes&) = default;
+};
+
 // The terminal's input while start-up waits for the answers. The answers are
-// taken out; everything else, the keys typed meanwhile, is kept in the order
-// it came, for the key decoder. What comes once the wait is over is no
-// answer: a late one goes to the decoder with the keys, which swallows it.
+// taken out; everything else, the keys typed meanwhile, is kept as it came
+// and when, so that the key decoder sees the same quiet spells between keys
+// (an Escape typed, then a letter, stays two keys). What comes once the wait
+// is over is no answer: a late one goes to the decoder with the keys, which
+// swallows it.
 class ProbeReader {
 public:
     ProbeReader(bool askCharset, common::WallTime start, std::chrono::milliseconds patience = kProbePatience)
@@ -59,22 +69,24 @@ public:
     const ProbeAnswers& Answers() const { return answers_; }
 
     // What was typed, a sequence still open included: the wait is over.
-    std::string TakeTyped();
+    std::vector<TypedBytes> TakeTyped();
 
 private:
     bool TakeAnswer(std::string_view sequence);
+    void Type(std::size_t from, std::size_t to, common::WallTime now);
 
     bool askCharset_;
     common::WallTime deadline_;
     ProbeAnswers answers_;
     std::string pending_;  // the start of a sequence that may be an answer
-    std::string typed_;
+    common::WallTime pendingAt_{};
+    std::vector<TypedBytes> typed_;
 };
 
 struct ProbeResult {
     ProbeAnswers answers;
-    std::string typed;        // for the key decoder
-    bool inputEnded = false;  // the terminal hung up meanwhile
+    std::vector<TypedBytes> typed;  // for the key decoder
+    bool inputEnded = false;        // the terminal hung up meanwhile
 };
 
 // Asks the terminal the session holds, and waits for its answers.
