@@ -147,14 +147,11 @@ ProbeResult AskTheTerminal(TerminalSession& session, bool askCharset) {
 }
 
 std::optional<std::string> CharsetRefusal(Charset measured, LocaleCharset localeSays, std::string_view locale) {
-    constexpr std::string_view kFix =
-        "start the terminal in a UTF-8 locale (for example LANG=C.UTF-8), or run smiapp --window";
-    if (measured == Charset::EightBit)
-        return "the terminal does not decode UTF-8 (it showed a character of two bytes as two): " +
-               std::string(kFix);
+    // Short enough for the line to fit the terminal it is shown in.
+    if (measured == Charset::EightBit) return "this terminal is not UTF-8: start it in a UTF-8 locale, or use --window";
     if (measured == Charset::Unknown && localeSays == LocaleCharset::Other)
-        return "the terminal did not say whether it decodes UTF-8, and the locale " + std::string(locale) +
-               " is not UTF-8: " + std::string(kFix) + " (SMIAPP_CHARSET=utf-8 if the terminal is UTF-8)";
+        return "the terminal did not say whether it is UTF-8, and the locale " + std::string(locale) +
+               " is not: start it in a UTF-8 locale, or use --window (SMIAPP_CHARSET=utf-8 if it is UTF-8)";
     return std::nullopt;
 }
 
