@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -222,6 +223,7 @@ void TerminalSession::TakeInputMode(std::string_view take, std::string_view give
     // Its undoing is in place before the mode is taken, for a signal between the two.
     gInputModeGiveBackSize = 0;
     giveBack.copy(gInputModeGiveBack, sizeof gInputModeGiveBack);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     gInputModeGiveBackSize = std::sig_atomic_t(giveBack.size());
     gInputModeTakeSize = take.copy(gInputModeTake, sizeof gInputModeTake);
     common::WriteAll(fd_, take);
