@@ -23,7 +23,7 @@ constexpr std::array<OptionFact, 4> kOptions = {{
      "not a report is refused\n"},
 }};
 
-constexpr std::array<EnvironmentFact, 7> kEnvironment = {{
+constexpr std::array<EnvironmentFact, 8> kEnvironment = {{
     {"TERM", "",
      "must name a terminal with colour and cursor\n"
      "movement: neither unset nor \"dumb\"\n"},
@@ -31,6 +31,9 @@ constexpr std::array<EnvironmentFact, 7> kEnvironment = {{
      "colour depth to draw with; by default the Linux\n"
      "console's palette when TERM=linux, else as\n"
      "COLORTERM says\n"},
+    {"SMIAPP_CHARSET", "=utf-8",
+     "the terminal decodes UTF-8, and is not asked at\n"
+     "start (for one that does not answer, or wrongly)\n"},
     {"COLORTERM", "",
      "truecolor or 24bit: draw with 24-bit colour;\n"
      "otherwise with 256 colours\n"},
@@ -44,7 +47,10 @@ constexpr std::array<EnvironmentFact, 7> kEnvironment = {{
      "instead (else /tmp)\n"},
     {"LC_ALL, LC_CTYPE, LANG", "",
      "when none names UTF-8, a lone byte 0xBD or 0xAD\n"
-     "is xterm's Alt = or Alt - (its 8-bit Meta)\n"},
+     "is xterm's Alt = or Alt - (its 8-bit Meta); and\n"
+     "for a terminal that does not say whether it\n"
+     "decodes UTF-8, a locale of another code set\n"
+     "says it does not\n"},
 }};
 
 constexpr std::size_t kHelpColumn = 30;  // where an entry's help begins
@@ -157,7 +163,8 @@ std::string HelpText() {
         "Run it in a terminal of at least 80x25. It shows the network's logo and rules,\n"
         "asks its questions on three form screens and writes the application report,\n"
         "named after the board (for example My_BBS.APP), in the current directory.\n"
-        "The terminal is assumed to be UTF-8, whatever the locale says.\n"
+        "At start it asks the terminal whether it decodes UTF-8, and stops if not; with\n"
+        "SMIAPP_CHARSET=utf-8 the terminal is assumed to be UTF-8 without asking.\n"
         "The report is in code page 437 with CR LF, as on DOS: smiapp --print-report\n"
         "My_BBS.APP or iconv -f CP437 -t UTF-8 My_BBS.APP shows it here.\n"
         "\n"
@@ -173,9 +180,10 @@ std::string HelpText() {
     text +=
         "\n"
         "Exit status: 0 after a normal run, 255 after Ctrl-C, 1 without a terminal to\n"
-        "run in, with a bad setting, for a file that is not a report or an answer\n"
-        "that cannot be written, 2 for a bad option or when no window can be opened,\n"
-        "otherwise the error number of a failed report (the report names it).\n"
+        "run in or on one that does not decode UTF-8, with a bad setting, for a file\n"
+        "that is not a report or an answer that cannot be written, 2 for a bad option\n"
+        "or when no window can be opened, otherwise the error number of a failed\n"
+        "report (the report names it).\n"
         "See smiapp(1).\n";
     return text;
 }

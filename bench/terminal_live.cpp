@@ -5,6 +5,8 @@
 // the kernel's figures for the process. One whole run, from the logo to the
 // credits, gives three sets of figures against their goals:
 //   - key to echo: letters and Y/N answers at the form, and Escape in a field;
+//     and Escape again on a terminal that speaks the keyboard protocol, in a
+//     second, shorter run;
 //   - CPU share and wake-ups a second at a pause prompt, at a field waiting for
 //     a key, in a fade and on the credits;
 //   - how long the fades take and how far apart the frames are.
@@ -95,9 +97,20 @@ std::optional<ProcessSample> SampleProcess(pid_t pid) {
 
 // ---- The program on its pseudo terminal ----
 
+// What the terminal answers to the questions the program asks at start: as
+// xterm does (where the cursor went, its device attributes), or as kitty does
+// (its keyboard protocol's flags first).
+enum class Answers { LikeXterm, LikeKitty };
+
+std::string AnswersTo(std::string_view questions, Answers answers) {
+    std::string reply = answers == Answers::LikeKitty ? "\x1b[?0u" : "";
+    if (questions.find("\x1b[6n") != std::string_view::npos) reply += "\x1b[2;2R";
+    return reply + "\x1b[?62;22c";
+}
+
 // Reads the terminal's side as soon as anything comes and stamps it, on a
 // thread that does nothing else, so that the stamps do not wait for the
-// emulator.
+// emulator. It answers the questions at start at once, as a terminal would.
 class Reader {
 public:
     struct Chunk {
@@ -105,7 +118,7 @@ public:
         std::string bytes;
     };
 
-    explicit Reader(int fd) : thread_([this, fd] { Run(fd); }) {}
+    Reader(int fd, Answers answers) : answers_(answers), thread_([this, fd] { Run(fd); }) {}
     ~Reader() { thread_.join(); }
 
     // What came, waiting for it until `until`; empty once the program's side closed.
@@ -132,19 +145,33 @@ private:
             }
             chunks_.push_back({at, std::string(buffer, std::size_t(count))});
             arrived_.notify_one();
+            Answer(fd, chunks_.back().bytes);
         }
+    }
+
+    // The questions end with the request for the device attributes.
+    void Answer(int fd, std::string_view bytes) {
+        if (answered_) return;
+        asked_ += bytes;
+        if (asked_.find("\x1b[c") == std::string::npos) return;
+        const std::string reply = AnswersTo(asked_, answers_);
+        answered_ = ::write(fd, reply.data(), reply.size()) == ssize_t(reply.size());
+        asked_.clear();
     }
 
     std::mutex mutex_;
     std::condition_variable arrived_;
     std::vector<Chunk> chunks_;
     bool ended_ = false;
+    Answers answers_;
+    std::string asked_;
+    bool answered_ = false;
     std::thread thread_;
 };
 
 class LiveRun {
 public:
-    LiveRun(const std::string& binary, const std::filesystem::path& directory) {
+    LiveRun(const std::string& binary, const std::filesystem::path& directory, Answers answers = Answers::LikeXterm) {
         winsize size{25, 80, 0, 0};
         child_ = forkpty(&master_, nullptr, nullptr, &size);
         if (child_ < 0) {
@@ -162,7 +189,7 @@ public:
             ::execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
-        reader_ = std::make_unique<Reader>(master_);
+        reader_ = std::make_unique<Reader>(master_, answers);
         Sample();
     }
     ~LiveRun() {
@@ -404,7 +431,8 @@ struct Latencies {
 
 class Typist {
 public:
-    explicit Typist(LiveRun& run) : run_(run), random_(15) {}
+    // `escape`: what the terminal sends for the Escape key.
+    explicit Typist(LiveRun& run, std::string escape = "\x1b") : run_(run), escape_(std::move(escape)), random_(15) {}
 
     // A pause of a typist's length, so that keys fall at every point of a frame.
     void Pause() { run_.Idle(std::chrono::milliseconds(std::uniform_int_distribution<int>(90, 260)(random_))); }
@@ -433,11 +461,12 @@ public:
     void LetterThenEscape(Latencies& latencies) {
         latencies.letters.push_back(Echoed("q", U'q'));
         const int below = run_.Terminal().Cursor().row + 1;
-        latencies.escape.push_back(EndsField("\x1b", [&] { return run_.Terminal().Glyph(below, 0) == U'Y'; }));
+        latencies.escape.push_back(EndsField(escape_, [&] { return run_.Terminal().Glyph(below, 0) == U'Y'; }));
     }
 
 private:
     LiveRun& run_;
+    std::string escape_;
     std::mt19937 random_;
 };
 
@@ -468,6 +497,68 @@ constexpr struct {
                     {9, false},  {10, true},  {11, false}, {12, false}, {13, false}, {14, true},
                     {15, true},  {16, false}, {17, false}, {18, false}, {19, false}};
 
+
+// From the board screen's second field to the end of the mail screen: a
+// letter and Escape in most fields.
+void AnswerTheBoardAndMailScreens(LiveRun& run, Typist& typist, Latencies& latencies) {
+    const Screen& screen = run.Terminal();
+    for (const auto& f : kBoardFields) {
+        if (f.number)
+            typist.EndsField("\r");
+        else if (f.row == 19) {
+            latencies.letters.push_back(typist.Echoed("h", U'h'));
+            typist.EndsField("\r");
+        } else
+            typist.LetterThenEscape(latencies);
+    }
+
+    run.WaitFor([&] { return screen.Shows("What front end mailer do you run:") && screen.CursorAt(1, 36); },
+                "the mail screen");
+    for (int field = 0; field < 3; ++field) typist.LetterThenEscape(latencies);
+    latencies.yesNo.push_back(typist.Echoed("y", pc::Cp437CodePoint(0xFB)));
+    for (int line = 0; line < 9; ++line) {
+        if (line % 3 == 2) {
+            latencies.letters.push_back(typist.Echoed("w", U'w'));
+            if (line == 8)
+                run.Send("\r");  // the last one: on to the next screen
+            else
+                typist.EndsField("\r");
+        } else {
+            typist.LetterThenEscape(latencies);
+        }
+    }
+}
+
+// Up to the first field of the form, a key for each screen before it.
+void GoToTheForm(LiveRun& run) {
+    const Screen& screen = run.Terminal();
+    run.WaitFor([&] { return screen.ShowsAnything(); }, "the logo");
+    run.Idle(1500ms);
+    run.Send("1");
+    run.WaitFor([&] { return screen.Shows(AboutTitle); }, "the page about the network");
+    run.Idle(2000ms);
+    for (int page = 0; page < 5; ++page) {
+        run.Send("x");
+        run.Idle(2500ms);
+    }
+    run.WaitFor([&] { return screen.Shows("Enter your BBS Name:") && screen.CursorAt(1, 23); }, "the form");
+}
+
+// The second run, on a terminal that answers as kitty does: the program
+// pushes the protocol's disambiguate flag, and Escape comes as CSI 27 u.
+std::vector<double> EscapeOnAKeyboardProtocolTerminal(const std::string& binary,
+                                                      const std::filesystem::path& directory) {
+    LiveRun run(binary, directory, Answers::LikeKitty);
+    Typist typist(run, "\x1b[27u");
+    GoToTheForm(run);
+    if (run.Stream().find("\x1b[>1u") == std::string::npos) run.Fail("the keyboard protocol's flag was not pushed");
+    Latencies latencies;
+    for (char c : std::string("Kitty")) latencies.letters.push_back(typist.Echoed(std::string(1, c), char32_t(c)));
+    typist.EndsField("\r");
+    AnswerTheBoardAndMailScreens(run, typist, latencies);
+    return latencies.escape;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -483,6 +574,7 @@ int main(int argc, char** argv) {
                 std::count_if(late.begin(), late.end(), [](double ms) { return ms > 1.0; }), late.size());
 
     Latencies latencies;
+    std::vector<double> kittyEscape;
     std::vector<Window> windows;
     Instant fadesFrom, fadesTo, creditsFrom, creditsTo;
     {
@@ -519,31 +611,7 @@ int main(int argc, char** argv) {
         for (char c : name) latencies.letters.push_back(typist.Echoed(std::string(1, c), char32_t(c)));
         typist.EndsField("\r");
 
-        for (const auto& f : kBoardFields) {
-            if (f.number)
-                typist.EndsField("\r");
-            else if (f.row == 19) {
-                latencies.letters.push_back(typist.Echoed("h", U'h'));
-                typist.EndsField("\r");
-            } else
-                typist.LetterThenEscape(latencies);
-        }
-
-        run.WaitFor([&] { return screen.Shows("What front end mailer do you run:") && screen.CursorAt(1, 36); },
-                    "the mail screen");
-        for (int field = 0; field < 3; ++field) typist.LetterThenEscape(latencies);
-        latencies.yesNo.push_back(typist.Echoed("y", pc::Cp437CodePoint(0xFB)));
-        for (int line = 0; line < 9; ++line) {
-            if (line % 3 == 2) {
-                latencies.letters.push_back(typist.Echoed("w", U'w'));
-                if (line == 8)
-                    run.Send("\r");  // the last one: on to the next screen
-                else
-                    typist.EndsField("\r");
-            } else {
-                typist.LetterThenEscape(latencies);
-            }
-        }
+        AnswerTheBoardAndMailScreens(run, typist, latencies);
 
         run.WaitFor([&] { return screen.Shows(kDeclarations[0].prompt); }, "the declarations");
         const char* answers = "yYnNyYnnyNY";
@@ -578,6 +646,9 @@ int main(int argc, char** argv) {
         line("letters", latencies.letters, 5, 16.3);
         line("Y/N", latencies.yesNo, 5, 16.3);
         line("Escape", latencies.escape, 1e9, 25 + 16.3);
+        kittyEscape = EscapeOnAKeyboardProtocolTerminal(binary, directory);
+        std::printf("On a terminal that speaks the keyboard protocol (goal: Escape <= 2 ms, the worst too)\n");
+        line("Escape", kittyEscape, 2, 2);
 
         std::printf("\nCPU share and wake-ups (goals: pause prompt <= 0.3 %%; a field waiting <= 0.1 %% and <= 10/s;"
                     " fades and credits <= 1 %%; wake-ups <= frames sent + a few)\n");

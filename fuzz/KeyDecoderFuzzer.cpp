@@ -2,7 +2,7 @@
 //
 // The first byte chooses: bit 0 a raw or a built stream, bit 1 the remote
 // Escape window, bit 2 bracketed paste on, bit 3 input that may not be UTF-8
-// (xterm's 8-bit Meta). A raw stream is the rest of the input as it stands. A
+// (xterm's 8-bit Meta), bit 4 the keyboard protocol's key reports. A raw stream is the rest of the input as it stands. A
 // built stream is a list of pieces (see BuildPieces), each plain text, a
 // bracketed paste, a paste left open, or one whole sequence, so that it is
 // known which bytes belong to a sequence.
@@ -16,7 +16,8 @@
 //  - nothing is left pending once the window has passed after the last byte;
 //  - built streams: the keys are those of the pieces decoded one by one, and
 //    no piece that is a sequence gives a key with a character of 0x20 or over,
-//    so no byte of a sequence leaks out as a typed character.
+//    so no byte of a sequence leaks out as a typed character (but a key
+//    report, CSI ... u, may be one of a key with a character: the keypad's 7).
 
 #include <chrono>
 #include <cstddef>
@@ -254,7 +255,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Random random = fuzz::Random::From(data, size);
     const std::uint8_t mode = in.Byte();
     const milliseconds window = mode & 2 ? KeyDecoder::kRemoteEscapeWindow : KeyDecoder::kEscapeWindow;
-    const terminal::InputModes modes{.bracketedPaste = (mode & 4) != 0, .utf8 = (mode & 8) == 0};
+    const terminal::InputModes modes{
+        .bracketedPaste = (mode & 4) != 0, .utf8 = (mode & 8) == 0, .keyReports = (mode & 16) != 0};
 
     Bursts bursts;
     Keys expected;
@@ -265,7 +267,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (bursts.empty() || piece.quietBefore) bursts.emplace_back();
             bursts.back() += piece.bytes;
             const Keys keys = DecodeAlone(piece.bytes, window, modes);
-            if (piece.sequence)
+            const bool keyReport = modes.keyReports && piece.sequence && piece.bytes.back() == 'u';
+            if (piece.sequence && !keyReport)
                 for (const KeyEvent& key : keys)
                     if (!key.isBreak && pc::CharacterOf(key.key) >= 0x20)
                         fuzz::Fail("a sequence gave a typed character: " + fuzz::Hex(piece.bytes) +

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "host/common/TypedText.h"
 #include "host/common/Utf8.h"
+#include "host/terminal/KeyReports.h"
 #include "host/terminal/KeyTables.h"
 #include "pc/KeyboardLayout.h"
 
@@ -95,11 +97,16 @@ struct Parse {
     std::size_t length = 0;
     std::optional<pc::KeyEvent> key;
     Paste paste = Paste::AsItWas;
+    bool suspend = false;  // Ctrl-Z, reported as a key
 
     static Parse Accepted(std::size_t length, pc::KeyEvent key) { return {State::Accepted, length, key, {}}; }
     static Parse Accepted(std::size_t length, pc::KeyValue key) { return Accepted(length, pc::KeyEvent{key}); }
     static Parse Mark(std::size_t length, Paste paste) { return {State::Accepted, length, {}, paste}; }
     static Parse Ignored(std::size_t length) { return {State::Ignored, length, {}, {}}; }
+    static Parse Report(std::size_t length, const ReportedKey& reported) {
+        if (reported.suspend) return {State::Accepted, length, {}, {}, true};
+        return KeyOrNothing(length, reported.key);
+    }
     static Parse KeyOrNothing(std::size_t length, std::optional<pc::KeyEvent> key) {
         return key ? Accepted(length, *key) : Ignored(length);
     }
@@ -262,6 +269,7 @@ Parse Parser::ControlSequence(std::string_view in, bool alt) const {
             return Parse::Accepted(end, KeyWith(*KeyOfFinalLetter(char(final - 'a' + 'A')), {.shift = true, .alt = alt}));
         case 'Z': return Parse::Accepted(end, pc::ExtendedKey(pc::scan::ShiftTab));
         case 'u':
+            if (modes_.keyReports) return Parse::Report(end, KeyOfReport(p[0], p[1]));
             if (p[1] <= 1)
                 if (auto key = KittyKey(p[0])) return Parse::Accepted(end, *key);
             return nothing;
@@ -345,6 +353,8 @@ std::vector<pc::KeyEvent> KeyDecoder::TakeKeys() {
     return keys;
 }
 
+bool KeyDecoder::TakeSuspend() { return std::exchange(suspend_, false); }
+
 // Once the window has passed, nothing more is coming for what is open: each
 // open sequence is what its bytes so far come to.
 void KeyDecoder::Decode(Instant now, bool windowPassed) {
@@ -365,6 +375,7 @@ void KeyDecoder::Decode(Instant now, bool windowPassed) {
             parse = parse.Cut();
         }
         if (parse.key) keys_.push_back(*parse.key);
+        suspend_ = suspend_ || parse.suspend;
         if (parse.paste != Parse::Paste::AsItWas) inPaste_ = parse.paste == Parse::Paste::Starts;
         at += parse.length;
     }

@@ -28,6 +28,11 @@ struct InputModes {
     // code set), a byte that starts no UTF-8 character may be xterm's 8-bit
     // Meta: the key's character with bit 7 set.
     bool utf8 = true;
+    // The terminal reports keys as the progressive keyboard protocol has them
+    // (host/terminal/KeyReports.h), its disambiguate flag pushed. Otherwise
+    // only the few reports every terminal of the protocol sends anyway
+    // (Escape, Enter, Tab and Backspace without modifiers) are keys.
+    bool keyReports = false;
 };
 
 // Turns what a terminal sends into BIOS key values (Ctrl-C into Ctrl-Break). Pure: bytes and the time
@@ -63,6 +68,10 @@ public:
 
     std::vector<pc::KeyEvent> TakeKeys();
 
+    // Whether a Ctrl-Z came as a key report since the last call: the host is
+    // to stop the program, as the terminal's Ctrl-Z would have.
+    bool TakeSuspend();
+
 private:
     void Decode(Instant now, bool windowPassed);
     void StartSkipping();
@@ -74,6 +83,7 @@ private:
     std::optional<Instant> deadline_;
     std::optional<SequencePhase> skipping_;  // a sequence too long to keep, followed to its end
     bool inPaste_ = false;
+    bool suspend_ = false;
     std::vector<pc::KeyEvent> keys_;
 };
 

@@ -1,5 +1,7 @@
 #include "host/terminal/TerminalHost.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
@@ -13,7 +15,9 @@
 #include "host/terminal/ConsolePalette.h"
 #include "host/terminal/FrameRenderer.h"
 #include "host/terminal/KeyDecoder.h"
+#include "host/terminal/KeyReports.h"
 #include "host/terminal/Locale.h"
+#include "host/terminal/TerminalProbe.h"
 #include "host/terminal/TerminalSession.h"
 
 namespace terminal {
@@ -54,15 +58,35 @@ void CheckTerminalType(const char* term) {
                                  ": needs a terminal with colour and cursor movement");
 }
 
+// What start-up reads from the environment about the terminal's characters.
+struct CharsetSettings {
+    bool givenAsUtf8 = false;  // SMIAPP_CHARSET=utf-8: not asked
+    LocaleCharset localeSays = LocaleCharset::Unsaid;
+    std::string locale;
+    bool utf8Input = true;  // what the key decoder assumes of bytes that start no UTF-8 character
+};
+
 // The terminal as the live loop's platform: its clock, its input decoded into
 // keys, its signals, frames drawn as colour cells, and its bell.
 class TerminalPort final : public common::LivePort {
 public:
-    // The session asks for bracketed paste: the decoder takes the marks.
-    TerminalPort(ColourDepth depth, std::chrono::milliseconds escapeWindow, bool utf8Input)
+    // The session asks for bracketed paste: the decoder takes the marks. The
+    // terminal is asked what it is before anything is drawn; one that would
+    // garble the screen is given back as it was, and the reason thrown.
+    TerminalPort(ColourDepth depth, std::chrono::milliseconds escapeWindow, const CharsetSettings& charset)
         : session_(ColourRestoreFor(depth)),
-          decoder_(escapeWindow, {.bracketedPaste = true, .utf8 = utf8Input}),
+          answers_(AskTheTerminal(session_, !charset.givenAsUtf8)),
+          decoder_(escapeWindow, {.bracketedPaste = true,
+                                  .utf8 = charset.utf8Input,
+                                  .keyReports = answers_.answers.keyboardProtocol}),
           renderer_(depth) {
+        if (!charset.givenAsUtf8)
+            if (auto refusal = CharsetRefusal(answers_.answers.charset, charset.localeSays, charset.locale))
+                throw std::runtime_error(*refusal);
+        if (answers_.answers.keyboardProtocol) session_.TakeInputMode(kPushDisambiguate, kPopKeyboardMode);
+        inputEnded_ = answers_.inputEnded;
+        for (const TypedBytes& typed : answers_.typed) decoder_.Feed(typed.bytes, typed.at);
+        answers_.typed.clear();
         const TerminalSession::Size size = session_.QuerySize();
         renderer_.SetTerminalSize(size.columns, size.rows);
     }
@@ -99,6 +123,7 @@ private:
     void ReadWaitingInput();
 
     TerminalSession session_;
+    ProbeResult answers_;
     KeyDecoder decoder_;
     FrameRenderer renderer_;
     pc::Frame lastFrame_;
@@ -113,6 +138,9 @@ common::LivePort::Input TerminalPort::TakeInput() {
     ReadWaitingInput();
     decoder_.Expire(Clock::now());
     for (const pc::KeyEvent& event : decoder_.TakeKeys()) input.keys.push_back(event);
+    // Ctrl-Z as a key: stopped as the terminal would stop the job, the
+    // session's handler giving the terminal back first.
+    if (decoder_.TakeSuspend()) ::kill(0, SIGTSTP);
     input.deadline = decoder_.Deadline();
     input.ended = inputEnded_ || gone_;
     return input;
@@ -161,9 +189,12 @@ std::unique_ptr<TerminalHost> TerminalHost::Open() {
     CheckTerminalType(std::getenv("TERM"));
     const ColourDepth depth =
         ChooseColourDepth(std::getenv("SMIAPP_COLOR"), std::getenv("COLORTERM"), std::getenv("TERM"));
-    const bool utf8Input = LocaleIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+    const char *lcAll = std::getenv("LC_ALL"), *lcCtype = std::getenv("LC_CTYPE"), *lang = std::getenv("LANG");
+    const CharsetSettings charset{CharsetGivenAsUtf8(std::getenv("SMIAPP_CHARSET")),
+                                  LocaleCharsetOf(lcAll, lcCtype, lang), std::string(LocaleName(lcAll, lcCtype, lang)),
+                                  LocaleIsUtf8(lcAll, lcCtype, lang)};
     return std::make_unique<LiveTerminalHost>(
-        std::make_unique<TerminalPort>(depth, EscapeWindowFromEnvironment(), utf8Input));
+        std::make_unique<TerminalPort>(depth, EscapeWindowFromEnvironment(), charset));
 }
 
 }  // namespace terminal

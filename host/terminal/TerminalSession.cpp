@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -64,6 +65,9 @@ int gFd = -1;
 termios gSaved;
 char gColourRestore[TerminalSession::kMaxColourRestore];
 std::size_t gColourRestoreSize = 0;
+char gInputModeTake[TerminalSession::kMaxInputMode], gInputModeGiveBack[TerminalSession::kMaxInputMode];
+std::size_t gInputModeTakeSize = 0;
+volatile std::sig_atomic_t gInputModeGiveBackSize = 0;
 volatile std::sig_atomic_t gActive = 0;
 volatile std::sig_atomic_t gInterrupts = 0, gHangUp = 0, gResized = 0, gResumed = 0;
 int gWake[2] = {-1, -1};
@@ -98,6 +102,7 @@ struct sigaction gPrevious[NSIG];
 std::vector<int> gTaken;
 
 void GiveBack() {  // async-signal-safe
+    common::WriteAll(gFd, std::string_view(gInputModeGiveBack, std::size_t(gInputModeGiveBackSize)));
     common::WriteAll(gFd, std::string_view(gColourRestore, gColourRestoreSize));
     common::WriteAll(gFd, kLeaveModes);
     ::tcsetattr(gFd, TCSADRAIN, &gSaved);
@@ -188,6 +193,8 @@ TerminalSession::TerminalSession(std::string_view colourRestore) {
     }
     gFd = fd_;
     gColourRestoreSize = colourRestore.copy(gColourRestore, sizeof gColourRestore);
+    gInputModeTakeSize = 0;
+    gInputModeGiveBackSize = 0;
     for (int signal : kNotedSignals) Take(signal, OnNotedSignal);
     for (int signal : FatalSignals()) {
         // One ignored on the way in (nohup, a background job) stays ignored.
@@ -207,7 +214,19 @@ void TerminalSession::Reenter() {
     const termios raw = RawModeOf(gSaved);
     ::tcsetattr(fd_, TCSADRAIN, &raw);
     common::WriteAll(fd_, kEnterModes);
+    common::WriteAll(fd_, std::string_view(gInputModeTake, gInputModeTakeSize));
     gActive = 1;
+}
+
+void TerminalSession::TakeInputMode(std::string_view take, std::string_view giveBack) {
+    if (take.size() > kMaxInputMode || giveBack.size() > kMaxInputMode) throw std::logic_error("input mode too long");
+    // Its undoing is in place before the mode is taken, for a signal between the two.
+    gInputModeGiveBackSize = 0;
+    giveBack.copy(gInputModeGiveBack, sizeof gInputModeGiveBack);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    gInputModeGiveBackSize = std::sig_atomic_t(giveBack.size());
+    gInputModeTakeSize = take.copy(gInputModeTake, sizeof gInputModeTake);
+    common::WriteAll(fd_, take);
 }
 
 void TerminalSession::Restore() {

@@ -47,6 +47,12 @@ public:
     // Raw mode and the alternate screen again, after the process was stopped.
     void Reenter();
 
+    // One more input mode, known only once the terminal has answered (the
+    // keyboard protocol's flags): `take` is sent now and on every way back in,
+    // `giveBack` first on every way out. At most kMaxInputMode bytes each.
+    static constexpr std::size_t kMaxInputMode = 16;
+    void TakeInputMode(std::string_view take, std::string_view giveBack);
+
     Size QuerySize() const;
 
     // Waits up to `timeout` for input or a signal; never when input is already waiting.

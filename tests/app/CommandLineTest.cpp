@@ -73,6 +73,8 @@ const std::vector<CommandCase>& Cases() {
          "smiapp: ESCDELAY must be a number of milliseconds, not \"10ms\"\n"},
         {"SMIAPP_COLOR=16", "", {{"SMIAPP_COLOR", "16"}}, 1, "",
          "smiapp: SMIAPP_COLOR must be truecolor, 256 or linux, not \"16\"\n"},
+        {"SMIAPP_CHARSET=latin1", "", {{"SMIAPP_CHARSET", "latin1"}}, 1, "",
+         "smiapp: SMIAPP_CHARSET must be utf-8, not \"latin1\"\n"},
     };
     return cases;
 }
@@ -93,6 +95,7 @@ TEST(CommandLine, OptionsAndRefusedSettings) {
     for (std::size_t i = 0; i < cases.size(); ++i) {
         PseudoTerminal::Environment environment = {{"TERM", "xterm-256color"},
                                                    {"SMIAPP_COLOR", std::nullopt},
+                                                   {"SMIAPP_CHARSET", std::nullopt},
                                                    {"ESCDELAY", std::nullopt}};
         for (const auto& [name, value] : cases[i].environment) environment[name] = value;
         terminals.push_back(std::make_unique<PseudoTerminal>(

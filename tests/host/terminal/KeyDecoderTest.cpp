@@ -5,6 +5,7 @@
 
 #include "host/terminal/KeyDecoder.h"
 #include "tests/support/CaseTable.h"
+#include "tests/support/PcKeyCases.h"
 #include "tests/support/TypedTextCases.h"
 
 using pc::KeyEvent;
@@ -88,6 +89,7 @@ void ExpectDecoded(const std::vector<Case>& cases, terminal::InputModes modes = 
 
 constexpr terminal::InputModes kBracketedPaste{.bracketedPaste = true};
 constexpr terminal::InputModes kEightBitInput{.utf8 = false};
+constexpr terminal::InputModes kKeyReports{.bracketedPaste = true, .keyReports = true};
 
 }  // namespace
 
@@ -405,4 +407,167 @@ TEST(KeyDecoder, TypedTextGivesWhatEveryHostGives) {
         if (c.expected) expected.push_back(*c.expected);
         ExpectDecoded({{std::string(c.bytes), expected}});
     });
+}
+
+// ---- The keyboard protocol's key reports ----
+
+namespace {
+
+struct NamedSequence {
+    std::string_view name;
+    std::string number;  // CSI number ; modifiers final
+    char final;
+};
+
+// How a terminal of the protocol sends the keys that are no text, its
+// disambiguate flag pushed: every one in one of two forms.
+const NamedSequence kReportedKeys[] = {
+    {"Up", "1", 'A'},     {"Down", "1", 'B'},   {"Right", "1", 'C'},   {"Left", "1", 'D'},
+    {"Home", "1", 'H'},   {"End", "1", 'F'},    {"PgUp", "5", '~'},    {"PgDn", "6", '~'},
+    {"Insert", "2", '~'}, {"Delete", "3", '~'}, {"F1", "1", 'P'},      {"F2", "1", 'Q'},
+    {"F3", "13", '~'},    {"F4", "1", 'S'},     {"F5", "15", '~'},     {"F10", "21", '~'},
+    {"F12", "24", '~'},   {"Escape", "27", 'u'}, {"Enter", "13", 'u'}, {"Tab", "9", 'u'},
+    {"Backspace", "127", 'u'},
+};
+
+int ModifierParameter(pc::Modifiers held) { return 1 + (held.shift ? 1 : 0) + (held.alt ? 2 : 0) + (held.ctrl ? 4 : 0); }
+
+// What the terminal sends for a key of the shared table: text where the key
+// makes text, a report where it does not.
+std::string ProtocolBytes(const pc_keys::PcKeyCase& shared) {
+    const int modifiers = ModifierParameter(shared.held);
+    const std::string withModifiers = modifiers > 1 ? ";" + std::to_string(modifiers) : "";
+    for (const NamedSequence& named : kReportedKeys) {
+        if (named.name != shared.key) continue;
+        // Enter, Tab and Backspace alone still come as their bytes, so that a
+        // shell left with the flag still takes them.
+        if (modifiers == 1 && named.name == "Enter") return "\r";
+        if (modifiers == 1 && named.name == "Tab") return "\t";
+        if (modifiers == 1 && named.name == "Backspace") return "\x7f";
+        if (named.final != 'u' && named.number == "1" && modifiers == 1) return std::string("\x1b[") + named.final;
+        return "\x1b[" + named.number + withModifiers + named.final;
+    }
+    const bool text = !shared.held.alt && !shared.held.ctrl;
+    if (text) return std::string(shared.key);
+    const char unshifted = char(std::tolower(static_cast<unsigned char>(shared.key[0])));
+    return "\x1b[" + std::to_string(int(unshifted)) + withModifiers + "u";
+}
+
+}  // namespace
+
+// Through the protocol's reports the terminal gives the keys that the window
+// and the page give for the same keys.
+TEST(KeyDecoder, KeyReportsGiveWhatEveryHostGives) {
+    ForEachCase(pc_keys::kSharedCases, [](const pc_keys::PcKeyCase& shared) {
+        ExpectDecoded({{ProtocolBytes(shared), {shared.expected}}}, kKeyReports);
+    });
+}
+
+// A key gives what it gives where the terminal encodes it the old way: the
+// report beside the bytes the same key sends without the flag.
+TEST(KeyDecoder, KeyReportsGiveWhatTheOldEncodingGave) {
+    struct SameKey {
+        const char* name;
+        std::string report;
+        std::string legacy;
+    };
+    const SameKey cases[] = {
+        {"Escape", "\x1b[27u", "\x1b"},
+        {"Ctrl-Escape", "\x1b[27;5u", "\x1b"},
+        {"Shift-Enter", "\x1b[13;2u", "\r"},
+        {"Ctrl-Enter", "\x1b[13;5u", "\r"},
+        {"Alt-Enter", "\x1b[13;3u", "\x1b\r"},
+        {"Shift-Tab", "\x1b[9;2u", "\x1b[Z"},
+        {"Ctrl-Tab", "\x1b[9;5u", "\t"},
+        {"Alt-Tab", "\x1b[9;3u", "\x1b\t"},
+        {"Ctrl-Backspace", "\x1b[127;5u", "\b"},
+        {"Alt-Backspace", "\x1b[127;3u", "\x1b\x7f"},
+        {"Ctrl-Alt-Backspace", "\x1b[127;7u", "\x1b\b"},
+        {"Ctrl-Space", "\x1b[32;5u", std::string(1, '\0')},
+        {"Alt-Space", "\x1b[32;3u", "\x1b "},
+        {"Ctrl-A", "\x1b[97;5u", "\x01"},
+        {"Ctrl-H", "\x1b[104;5u", "\b"},
+        {"Ctrl-I", "\x1b[105;5u", "\t"},
+        {"Ctrl-J", "\x1b[106;5u", "\n"},
+        {"Ctrl-M", "\x1b[109;5u", "\r"},
+        {"Ctrl-[", "\x1b[91;5u", "\x1b"},
+        {"Ctrl-2", "\x1b[50;5u", std::string(1, '\0')},
+        {"Ctrl-6", "\x1b[54;5u", "\x1e"},
+        {"Ctrl-/", "\x1b[47;5u", "\x1f"},
+        {"Ctrl-1, which has no control code", "\x1b[49;5u", "1"},
+        {"Ctrl-C", "\x1b[99;5u", "\x03"},
+        {"Alt-Z", "\x1b[122;3u", "\x1bz"},
+        {"Alt-Shift-Q", "\x1b[113;4u", "\x1bQ"},
+        {"Alt-=", "\x1b[61;3u", "\x1b="},
+        {"Alt--", "\x1b[45;3u", "\x1b-"},
+        {"Alt-9", "\x1b[57;3u", "\x1b" "9"},
+        {"Alt-é: the character", "\x1b[233;3u", "\x1b\xc3\xa9"},
+        // The keypad, reported as keys of its own.
+        {"keypad Enter", "\x1b[57414u", "\r"},
+        {"keypad 7", "\x1b[57406u", "7"},
+        {"keypad minus", "\x1b[57412u", "-"},
+        {"Alt with keypad minus", "\x1b[57412;3u", "\x1b-"},
+        {"keypad Left", "\x1b[57417u", "\x1b[D"},
+        {"Ctrl with keypad Home", "\x1b[57423;5u", "\x1b[1;5H"},
+        {"keypad Delete", "\x1b[57426u", "\x1b[3~"},
+        {"keypad 5 without Num Lock", "\x1b[57427~", ""},
+        // Caps Lock and Num Lock are reported with keys that make no text.
+        {"Escape with Num Lock", "\x1b[27;129u", "\x1b"},
+        {"Ctrl-C with Num Lock", "\x1b[99;133u", "\x03"},
+        {"Ctrl-A with Caps Lock", "\x1b[97;69u", "\x01"},
+        {"Up with Num Lock", "\x1b[1;129A", "\x1b[A"},
+        {"Ctrl-Up with Caps Lock", "\x1b[1;69A", "\x1b[1;5A"},
+    };
+    ForEachCase(cases, [](const SameKey& c) {
+        const std::vector<KeyEvent> legacy = DecodeWhole(c.legacy);
+        ExpectDecoded({{c.report, legacy}}, kKeyReports);
+    });
+}
+
+// Where the old encoding sends one key as two, an Escape before it, the
+// report gives one key, as the window gives it; and a key the PC does not
+// have gives none.
+TEST(KeyDecoder, KeyReportsOfKeysTheOldEncodingSplit) {
+    ExpectDecoded({
+        {"\x1b[97;7u", {Ext(30)}},                   // Ctrl-Alt-A: Alt wins
+        {"\x1b[27;3u", {Key(pc::key::Escape)}},      // Alt-Escape
+        {"\x1b[97;6u\x1b[99;6u", {Code(1), kBreak}},  // Ctrl-Shift-A, Ctrl-Shift-C
+        {"\x1b[49;4u", {Ext(120)}},                  // Alt-Shift-1, Alt-! on a US keyboard
+        {"\x1b[97;9u\x1b[97;17u\x1b[97;33u", {}},  // Super, Hyper, Meta
+        {"\x1b[57376u\x1b[57358u\x1b[57441u\x1b[1E\x1b[233;5u", {}},  // F13, Caps Lock, Shift alone, keypad 5, Ctrl-é
+        {"\x1b[99;5u\x1b[99;5u", {kBreak, kBreak}},
+    }, kKeyReports);
+}
+
+// Under the protocol Escape is a whole sequence of its own: known at once,
+// never after a window.
+TEST(KeyDecoder, AReportedEscapeWaitsForNothing) {
+    KeyDecoder decoder(KeyDecoder::kEscapeWindow, kKeyReports);
+    decoder.Feed("\x1b[27u", kStart);
+    EXPECT_EQ(decoder.TakeKeys(), std::vector{Key(pc::key::Escape)});
+    EXPECT_FALSE(decoder.Deadline());
+}
+
+// Ctrl-Z reported as a key is no key, but a stop for the host to carry out;
+// without the protocol the same bytes are swallowed as before.
+TEST(KeyDecoder, AReportedCtrlZAsksForAStop) {
+    KeyDecoder reports(KeyDecoder::kEscapeWindow, kKeyReports);
+    reports.Feed("a\x1b[122;5ub", kStart);
+    EXPECT_EQ(reports.TakeKeys(), (std::vector{Char('a'), Char('b')}));
+    EXPECT_TRUE(reports.TakeSuspend());
+    EXPECT_FALSE(reports.TakeSuspend()) << "once for each";
+    reports.Feed("\x1b[122;133u", kStart);
+    EXPECT_TRUE(reports.TakeSuspend()) << "with Num Lock";
+
+    KeyDecoder plain;
+    plain.Feed("a\x1b[122;5ub", kStart);
+    EXPECT_EQ(plain.TakeKeys(), (std::vector{Char('a'), Char('b')}));
+    EXPECT_FALSE(plain.TakeSuspend());
+}
+
+// The terminal's answers to the questions at start, when they come too late
+// to be taken as answers, are no keys in either mode.
+TEST(KeyDecoder, LateAnswersAreNoKeys) {
+    for (terminal::InputModes modes : {terminal::InputModes{}, kKeyReports})
+        ExpectDecoded({{"\x1b[?1ua\x1b[2;3Rb\x1b[2;2R\x1b[?62;22cc", {Char('a'), Char('b'), Char('c')}}}, modes);
 }

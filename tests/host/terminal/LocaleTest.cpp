@@ -32,3 +32,27 @@ TEST(Locale, Utf8AsTheEnvironmentNamesIt) {
             << (c.lcAll ? c.lcAll : "-") << " " << (c.lcCtype ? c.lcCtype : "-") << " " << (c.lang ? c.lang : "-");
     });
 }
+
+// For a terminal that cannot be asked: only a locale that names a code set
+// says anything of it.
+TEST(Locale, WhatItSaysOfTheTerminalsCharacters) {
+    using terminal::LocaleCharset;
+    const struct {
+        const char* lcAll;
+        const char* lcCtype;
+        const char* lang;
+        LocaleCharset says;
+    } cases[] = {
+        {nullptr, nullptr, "en_US.UTF-8", LocaleCharset::Utf8},
+        {nullptr, nullptr, "de_DE.ISO-8859-15@euro", LocaleCharset::Other},
+        {nullptr, nullptr, "en_US", LocaleCharset::Other},
+        {nullptr, "ru_RU.KOI8-R", "C.UTF-8", LocaleCharset::Other},
+        {nullptr, nullptr, nullptr, LocaleCharset::Unsaid},
+        {"", "", "", LocaleCharset::Unsaid},
+        {nullptr, nullptr, "C", LocaleCharset::Unsaid},
+        {"POSIX", nullptr, "en_US.UTF-8", LocaleCharset::Unsaid},
+    };
+    ForEachCase(cases, [](const auto& c) {
+        EXPECT_EQ(terminal::LocaleCharsetOf(c.lcAll, c.lcCtype, c.lang), c.says);
+    });
+}

@@ -36,6 +36,10 @@ TerminalState StateAfter(const std::string& bytes) {
     TerminalEmulator terminal(80, 25);
     terminal.KeepAlternateScreen();
     terminal.Feed(bytes);
+    // What it answered to the program's questions is no paste mark.
+    char answers[256];
+    while (vterm_output_read(terminal.Terminal(), answers, sizeof answers) > 0) {
+    }
     vterm_keyboard_start_paste(terminal.Terminal());
     const bool pasteMarked = vterm_output_get_buffer_current(terminal.Terminal()) > 0;
     return {terminal.alternateScreen, terminal.cursorVisible, pasteMarked};
@@ -108,36 +112,101 @@ std::vector<SignalCase> SignalCases() {
     return cases;
 }
 
+// A terminal that speaks the keyboard protocol, as kitty answers the
+// questions at start: its keyboard flags, the cursor one column on after é
+// on row 2, its device attributes.
+constexpr std::string_view kKittyAnswers = "\x1b[?0u\x1b[2;2R\x1b[?62;52c";
+constexpr std::string_view kQuestionsAsked = "\x1b[c";
+constexpr std::string_view kPushDisambiguate = "\x1b[>1u", kPopKeyboardMode = "\x1b[<u";
+// Ctrl-C and Ctrl-Z as such a terminal reports them.
+constexpr std::string_view kReportedCtrlC = "\x1b[99;5u", kReportedCtrlZ = "\x1b[122;5u";
+
+// The keyboard protocol's pushes and pops in the order they came: > and <.
+std::string KeyboardModeChanges(const std::string& bytes) {
+    std::string changes;
+    for (std::size_t at = bytes.find("\x1b[", 0); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {
+        const std::string_view rest = std::string_view(bytes).substr(at);
+        if (rest.starts_with(kPushDisambiguate)) changes += '>';
+        if (rest.starts_with(kPopKeyboardMode)) changes += '<';
+    }
+    return changes;
+}
+
+// The pop before the terminal leaves the alternate screen, whose mode it is.
+void ExpectKeyboardModePopped(const PseudoTerminal& terminal) {
+    const std::string& output = terminal.Output();
+    const std::size_t pop = output.rfind(kPopKeyboardMode), leave = output.rfind("\x1b[?1049l");
+    ASSERT_NE(pop, std::string::npos) << "never popped";
+    EXPECT_LT(pop, leave) << "popped on the main screen";
+    EXPECT_GT(pop, output.rfind(kPushDisambiguate));
+}
+
+std::string AsReported(const std::string& typed) {
+    std::string reported;
+    for (char c : typed) reported += c == '\x03' ? std::string(kReportedCtrlC) : std::string(1, c);
+    return reported;
+}
+
+// The whole program on a terminal of its own for each case, all at once. A
+// terminal that has `answers` gives them to the questions at start, and its
+// case waits until the program has taken what they offer.
+struct Runs {
+    std::vector<std::unique_ptr<PseudoTerminal>> terminals;
+    bool ended = false;
+
+    std::vector<PseudoTerminal*> All() const {
+        std::vector<PseudoTerminal*> all;
+        for (const auto& terminal : terminals) all.push_back(terminal.get());
+        return all;
+    }
+};
+
+// Starts them and sends each its signal and keys; with `untilEnded`, waits
+// for every one to end.
+Runs RunEachCase(const std::vector<SignalCase>& cases, const ScratchDirectory& scratch,
+                 std::string_view answers = {}, bool untilEnded = true) {
+    Runs runs;
+    std::vector<PseudoTerminal*> all;
+    for (const SignalCase& c : cases) {
+        const fs::path directory = scratch.Path() / c.name;
+        fs::create_directories(directory / "tmp");
+        runs.terminals.push_back(std::make_unique<PseudoTerminal>(
+            "cd '" + directory.string() + "' && ulimit -c 0 && exec '" SMIAPP_BINARY "'",
+            PseudoTerminal::Environment{{"TERM", "xterm-256color"},
+                                        {"TMPDIR", (directory / "tmp").string()},
+                                        {"SMIAPP_COLOR", std::nullopt},
+                                        {"SMIAPP_CHARSET", std::nullopt},
+                                        {"ESCDELAY", std::nullopt}}));
+        all.push_back(runs.terminals.back().get());
+    }
+    // The terminal is taken, so its signals are set up: the program runs.
+    if (!PumpUntil(all, [](PseudoTerminal& t) { return t.Shows(kAlternateScreen) || t.Ended(); })) return runs;
+    if (!answers.empty()) {
+        if (!PumpUntil(all, [](PseudoTerminal& t) { return t.Shows(kQuestionsAsked) || t.Ended(); })) return runs;
+        for (PseudoTerminal* terminal : all) terminal->Type(answers);
+        if (!PumpUntil(all, [](PseudoTerminal& t) { return t.Shows(kPushDisambiguate) || t.Ended(); }))
+            return runs;
+    }
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        if (cases[i].signal) ::kill(runs.terminals[i]->Pid(), cases[i].signal);
+        runs.terminals[i]->Type(answers.empty() ? cases[i].typed : AsReported(cases[i].typed));
+    }
+    if (untilEnded) runs.ended = PumpUntil(all, [](PseudoTerminal& t) { return t.Ended(); });
+    return runs;
+}
+
 }  // namespace
 
 // The whole program on a terminal of its own, one per signal, all at once.
 TEST(Signals, EachWayOutGivesTheTerminalBack) {
     ScratchDirectory scratch;
     const std::vector<SignalCase> cases = SignalCases();
-    std::vector<std::unique_ptr<PseudoTerminal>> terminals;
-    std::vector<PseudoTerminal*> all;
-    for (const SignalCase& c : cases) {
-        const fs::path directory = scratch.Path() / c.name;
-        fs::create_directories(directory / "tmp");
-        terminals.push_back(std::make_unique<PseudoTerminal>(
-            "cd '" + directory.string() + "' && ulimit -c 0 && exec '" SMIAPP_BINARY "'",
-            PseudoTerminal::Environment{{"TERM", "xterm-256color"},
-                                        {"TMPDIR", (directory / "tmp").string()},
-                                        {"SMIAPP_COLOR", std::nullopt},
-                                        {"ESCDELAY", std::nullopt}}));
-        all.push_back(terminals.back().get());
-    }
-    // The terminal is taken, so its signals are set up: the program runs.
-    ASSERT_TRUE(PumpUntil(all, [](PseudoTerminal& t) { return t.Shows(kAlternateScreen) || t.Ended(); }));
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-        if (cases[i].signal) ::kill(terminals[i]->Pid(), cases[i].signal);
-        terminals[i]->Type(cases[i].typed);
-    }
-    const bool ended = PumpUntil(all, [](PseudoTerminal& t) { return t.Ended(); });
+    const Runs runs = RunEachCase(cases, scratch);
+    const bool ended = runs.ended;
 
     std::size_t row = 0;
     ForEachCase(cases, [&](const SignalCase& c) {
-        const PseudoTerminal& terminal = *terminals[row++];
+        const PseudoTerminal& terminal = *runs.terminals[row++];
         ASSERT_TRUE(ended) << DescribeStatus(terminal.Status());
         EXPECT_TRUE(terminal.Shows(kAlternateScreen)) << "the program had taken the terminal";
         EXPECT_EQ(DescribeStatus(terminal.Status()), c.status);
@@ -145,6 +214,68 @@ TEST(Signals, EachWayOutGivesTheTerminalBack) {
         const fs::path directory = scratch.Path() / c.name;
         EXPECT_EQ(Entries(directory), std::vector<std::string>{"tmp"}) << "nothing left behind";
         EXPECT_TRUE(Entries(directory / "tmp").empty());
+        EXPECT_EQ(KeyboardModeChanges(terminal.Output()), "") << "a terminal that did not answer is not asked";
+    });
+}
+
+// The same ways out on a terminal that speaks the keyboard protocol: the
+// disambiguate flag pushed once it has answered, and popped on every way
+// out, on the alternate screen, before the process ends. Ctrl-C comes as a
+// key report, and still stops the program.
+TEST(Signals, EachWayOutPopsTheKeyboardMode) {
+    ScratchDirectory scratch;
+    const std::vector<SignalCase> cases = SignalCases();
+    const Runs runs = RunEachCase(cases, scratch, kKittyAnswers);
+
+    std::size_t row = 0;
+    ForEachCase(cases, [&](const SignalCase& c) {
+        const PseudoTerminal& terminal = *runs.terminals[row++];
+        ASSERT_TRUE(runs.ended) << DescribeStatus(terminal.Status());
+        EXPECT_EQ(DescribeStatus(terminal.Status()), c.status);
+        ExpectTerminalGivenBack(terminal);
+        EXPECT_EQ(KeyboardModeChanges(terminal.Output()), "><");
+        ExpectKeyboardModePopped(terminal);
+        EXPECT_TRUE(Entries(scratch.Path() / c.name / "tmp").empty());
+    });
+}
+
+// A stop gives the terminal back, the keyboard mode popped; the return takes
+// it again, the mode pushed again: Ctrl-Z as the protocol reports it, which
+// the program carries out itself, and a stop from outside. (The stop itself
+// is not carried out here, in an orphaned process group.)
+TEST(Signals, AStopPopsTheKeyboardModeAndTheReturnPushesIt) {
+    struct StopCase {
+        const char* name;
+        int signal;
+        std::string_view typed;
+    };
+    const StopCase cases[] = {{"Ctrl-Z as a key", 0, kReportedCtrlZ}, {"SIGTSTP", SIGTSTP, ""}};
+    std::vector<SignalCase> runsOf;
+    for (const StopCase& c : cases) runsOf.push_back({c.name, c.signal, ExitedWith(255), std::string(c.typed)});
+    ScratchDirectory scratch;
+    const Runs runs = RunEachCase(runsOf, scratch, kKittyAnswers, false);
+    const std::vector<PseudoTerminal*> all = runs.All();
+    const bool retaken = PumpUntil(all, [](PseudoTerminal& t) {
+        return KeyboardModeChanges(t.Output()) == "><>" || t.Ended();
+    });
+    for (PseudoTerminal* terminal : all) terminal->Type(std::string(kReportedCtrlC) + std::string(kReportedCtrlC));
+    const bool ended = PumpUntil(all, [](PseudoTerminal& t) { return t.Ended(); });
+
+    std::size_t row = 0;
+    ForEachCase(cases, [&](const StopCase&) {
+        const PseudoTerminal& terminal = *all[row++];
+        ASSERT_TRUE(retaken && ended) << KeyboardModeChanges(terminal.Output());
+        EXPECT_EQ(DescribeStatus(terminal.Status()), ExitedWith(255));
+        EXPECT_EQ(KeyboardModeChanges(terminal.Output()), "><><");
+        // Given back in between: the main screen, with the mode popped before it.
+        const std::string& output = terminal.Output();
+        const std::size_t firstPop = output.find(kPopKeyboardMode);
+        const std::size_t left = output.find("\x1b[?1049l", firstPop);
+        const std::size_t secondPush = output.find(kPushDisambiguate, firstPop);
+        EXPECT_LT(left, secondPush);
+        EXPECT_LT(output.find(kAlternateScreen, left), secondPush) << "pushed on the alternate screen";
+        ExpectKeyboardModePopped(terminal);
+        ExpectTerminalGivenBack(terminal);
     });
 }
 

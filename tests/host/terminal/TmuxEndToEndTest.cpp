@@ -298,3 +298,35 @@ TEST_F(TmuxEndToEnd, CtrlZSuspendsAndFgRedraws) {
     ASSERT_TRUE(pane.WaitForText("exit status 255")) << pane.Screen();
     EXPECT_EQ(pane.Show("#{alternate_on} #{cursor_flag}"), "0 1");
 }
+
+// Whether the terminal decodes UTF-8 is asked of the terminal, not of the
+// locale: tmux does, with no locale set, as in many a container, and the
+// program runs as ever.
+TEST_F(TmuxEndToEnd, NoLocaleInATerminalThatDecodesUtf8) {
+    TmuxPane pane(scratch_.Path(), std::string("trap : INT\nstty -g > modes-before\n") +
+                                       "env -u LANG -u LC_ALL -u LC_CTYPE " + Quoted(SMIAPP_BINARY) +
+                                       "\necho \"exit status $?\"\nstty -g > modes-after\nexec sleep 600\n");
+    ASSERT_TRUE(pane.WaitFor([&] { return ShowsAnything(pane); })) << "the logo fades in";
+    GoToTheFirstField(pane);
+    if (HasFatalFailure()) return;
+    pane.Press("C-c");
+    ASSERT_TRUE(pane.WaitForText("exit status 255")) << pane.Screen();
+    ExpectTerminalRestored(pane);
+}
+
+// The same pane through luit, which gives the program a terminal of Latin-1
+// characters: the program says so in one line, and leaves that terminal as
+// it was, its modes, its screen, no trace of the character it tried.
+TEST_F(TmuxEndToEnd, ATerminalOfEightBitCharactersIsRefused) {
+    if (std::system("command -v luit >/dev/null 2>&1") != 0) GTEST_SKIP() << "luit is not installed";
+    const std::string program = "stty -g > modes-before; " + Quoted(SMIAPP_BINARY) +
+                                " 2>refusal; echo \"exit status $?\"; stty -g > modes-after";
+    TmuxPane pane(scratch_.Path(), "echo 'on the screen before'\nenv -u LANG -u LC_ALL -u LC_CTYPE "
+                                   "luit -encoding ISO8859-1 -- sh -c " + Quoted(program) + "\nexec sleep 600\n");
+    ASSERT_TRUE(pane.WaitForText("exit status")) << pane.Screen();
+    EXPECT_EQ(ReadWholeFile("refusal"),
+              "smiapp: this terminal is not UTF-8: start it in a UTF-8 locale, or use --window\n");
+    EXPECT_NE(pane.Screen().find("on the screen before\nexit status 1\n"), std::string::npos) << pane.Screen();
+    EXPECT_EQ(pane.Screen().find("\xc3\x83"), std::string::npos) << "the character tried, as Latin-1 shows it";
+    ExpectTerminalRestored(pane);
+}

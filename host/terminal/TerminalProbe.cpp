@@ -1,0 +1,164 @@
+#include "host/terminal/TerminalProbe.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "host/terminal/SequenceFraming.h"
+#include "host/terminal/TerminalSession.h"
+
+namespace terminal {
+
+namespace {
+
+constexpr char kEsc = '\x1b';
+
+// An open sequence longer than any answer is let go to the decoder, which
+// follows a runaway sequence to its end.
+constexpr std::size_t kLongestAnswer = 64;
+
+bool AllDigits(std::string_view text) { return text.find_first_not_of("0123456789") == std::string_view::npos; }
+
+// "2;3" as {2, 3}; anything else as nothing.
+std::optional<std::pair<int, int>> RowAndColumn(std::string_view text) {
+    const std::size_t semicolon = text.find(';');
+    if (semicolon == std::string_view::npos) return std::nullopt;
+    const std::string_view row = text.substr(0, semicolon), column = text.substr(semicolon + 1);
+    if (row.empty() || column.empty() || row.size() > 5 || column.size() > 5 || !AllDigits(row) ||
+        !AllDigits(column))
+        return std::nullopt;
+    return std::pair{std::stoi(std::string(row)), std::stoi(std::string(column))};
+}
+
+}  // namespace
+
+std::string ProbeRequest(bool askCharset) {
+    std::string request = "\x1b[?u";
+    if (askCharset) {
+        const std::string row = "\x1b[" + std::to_string(kProbeRow) + "H";
+        request += row + "\xc3\xa9" "\x1b[6n" + row + "  ";  // é, where it ends, and blanks over it
+    }
+    return request + "\x1b[c";
+}
+
+void ProbeReader::Feed(std::string_view bytes, common::WallTime now) {
+    if (bytes.empty()) return;
+    const std::size_t held = pending_.size();  // from an earlier read, at pendingAt_
+    if (!held) pendingAt_ = now;
+    pending_ += bytes;
+    const std::string_view in = pending_;
+    std::size_t at = 0;
+    auto type = [&](std::size_t from, std::size_t to) {
+        if (from < held) Type(from, std::min(to, held), pendingAt_);
+        if (to > held) Type(std::max(from, held), to, now);
+    };
+    // Too late to be an answer, or after the last one: typed.
+    const bool answering = now < deadline_;
+    while (answering && at < in.size() && !answers_.complete) {
+        const std::size_t escape = std::min(in.find(kEsc, at), in.size());
+        type(at, escape);
+        at = escape;
+        if (at + 1 >= in.size()) break;  // an Escape, or the start of an answer
+        if (in[at + 1] != '[') {
+            type(at, at + 1);
+            ++at;
+            continue;
+        }
+        const std::string_view rest = in.substr(at);
+        SequencePhase phase = SequencePhase::ControlStart;
+        const Framing framing = FrameSequence(phase, rest, 2);
+        if (!framing.ended) {
+            if (rest.size() <= kLongestAnswer) break;  // its end is still to come
+            type(at, in.size());
+            at = in.size();
+            break;
+        }
+        if (!framing.withFinal || !TakeAnswer(rest.substr(0, framing.length))) type(at, at + framing.length);
+        at += framing.length;
+    }
+    if (!answering || answers_.complete) {
+        type(at, in.size());
+        at = in.size();
+    }
+    pending_.erase(0, at);
+    if (at >= held) pendingAt_ = now;
+}
+
+void ProbeReader::Type(std::size_t from, std::size_t to, common::WallTime now) {
+    if (from >= to) return;
+    if (typed_.empty() || typed_.back().at != now) typed_.push_back({now, {}});
+    typed_.back().bytes.append(pending_, from, to - from);
+}
+
+// The three answers: CSI ? flags u, CSI row ; column R on the probe's row,
+// and CSI ? attributes c.
+bool ProbeReader::TakeAnswer(std::string_view sequence) {
+    const char final = sequence.back();
+    const std::string_view parameters = sequence.substr(2, sequence.size() - 3);
+    const bool isPrivate = parameters.starts_with('?');
+    if (isPrivate && final == 'u' && AllDigits(parameters.substr(1))) {
+        answers_.keyboardProtocol = true;
+        return true;
+    }
+    if (isPrivate && final == 'c') {
+        answers_.complete = true;
+        return true;
+    }
+    if (final == 'R' && askCharset_ && answers_.charset == Charset::Unknown) {
+        const auto position = RowAndColumn(parameters);
+        if (!position || position->first != kProbeRow) return false;
+        const int column = position->second;
+        answers_.charset = column == 2 ? Charset::Utf8 : column == 3 ? Charset::EightBit : Charset::Unknown;
+        return true;
+    }
+    return false;
+}
+
+std::vector<TypedBytes> ProbeReader::TakeTyped() {
+    Type(0, pending_.size(), pendingAt_);
+    pending_.clear();
+    std::vector<TypedBytes> typed;
+    typed.swap(typed_);
+    return typed;
+}
+
+ProbeResult AskTheTerminal(TerminalSession& session, bool askCharset) {
+    ProbeReader reader(askCharset, common::WallClock::now());
+    ProbeResult result;
+    if (!session.Write(ProbeRequest(askCharset))) return result;
+    for (common::WallTime now = common::WallClock::now(); !reader.Done(now); now = common::WallClock::now()) {
+        // A signal ends the wait early, and the next one too until the host
+        // has taken it: a spin no longer than the patience.
+        const TerminalSession::Wait wait = session.WaitForInput(reader.Deadline() - now);
+        if (wait.inputEnded) {
+            result.inputEnded = true;
+            break;
+        }
+        if (!wait.input) continue;
+        const std::string bytes = session.Read();
+        if (bytes.empty()) {
+            result.inputEnded = true;
+            break;
+        }
+        reader.Feed(bytes, common::WallClock::now());
+    }
+    result.answers = reader.Answers();
+    result.typed = reader.TakeTyped();
+    return result;
+}
+
+std::optional<std::string> CharsetRefusal(Charset measured, LocaleCharset localeSays, std::string_view locale) {
+    // Short enough for the line to fit the terminal it is shown in.
+    if (measured == Charset::EightBit) return "this terminal is not UTF-8: start it in a UTF-8 locale, or use --window";
+    if (measured == Charset::Unknown && localeSays == LocaleCharset::Other)
+        return "the terminal did not say whether it is UTF-8, and the locale " + std::string(locale) +
+               " is not: start it in a UTF-8 locale, or use --window (SMIAPP_CHARSET=utf-8 if it is UTF-8)";
+    return std::nullopt;
+}
+
+bool CharsetGivenAsUtf8(const char* setting) {
+    if (!setting || !*setting) return false;
+    if (NamesUtf8(setting)) return true;
+    throw std::invalid_argument("SMIAPP_CHARSET must be utf-8, not \"" + std::string(setting) + "\"");
+}
+
+}  // namespace terminal
