@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -15,6 +16,7 @@
 #include "app/CpuLimit.h"
 #include "app/ProgramSequence.h"
 #include "host/common/PosixDisk.h"
+#include "host/common/WriteAll.h"
 #include "host/terminal/TerminalHost.h"
 #include "pc/Machine.h"
 #include "pc/ProgramHalt.h"
@@ -23,6 +25,8 @@
 #endif
 
 namespace {
+
+constexpr std::chrono::milliseconds kLastWordsStall{500};
 
 // A line about how the run went is for a person: on a terminal, or kept in a
 // log file, but not for a pipe that a script reads.
@@ -100,8 +104,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     host->restore();
-    std::fwrite(report.data(), 1, report.size(), stdout);
+    // A terminal that stopped reading is not waited for: the run is over.
     std::fflush(stdout);
-    if (!notice.empty()) std::fprintf(stderr, "smiapp: %s\n", notice.c_str());
+    common::WriteUnlessStalled(STDOUT_FILENO, report, kLastWordsStall);
+    if (!notice.empty()) common::WriteUnlessStalled(STDERR_FILENO, "smiapp: " + notice + "\n", kLastWordsStall);
     return status;
 }

@@ -71,12 +71,16 @@ public:
         Send(renderer_.Render(frame));
     }
 
-    // The terminal bell is all a terminal has of a speaker: once per tone.
+    // The terminal bell is all a terminal has of a speaker: once per tone,
+    // and a beep while a tone sounds is that same bell.
     void SetTone(int hz, pc::Ticks) override {
-        if (hz > 0) Send("\a");
+        toneSounds_ = hz > 0;
+        if (toneSounds_) Send("\a");
     }
 
-    void Bell() override { Send("\a"); }
+    void Bell() override {
+        if (!toneSounds_) Send("\a");
+    }
 
     pc::Ticks Service(pc::KeyboardLine& keyboard, pc::Ticks now) override;
 
@@ -107,6 +111,7 @@ private:
     bool haveFrame_ = false;
     bool inputEnded_ = false;
     bool gone_ = false;  // writes fail: the terminal is no more
+    bool toneSounds_ = false;
 };
 
 // Sleeps as the pacing rules say, with an eye on the terminal all the while;
@@ -169,11 +174,9 @@ void LiveTerminalHost::HandleEvents(pc::KeyboardLine& keyboard) {
     // Each one: a second Ctrl-C while the first waits ends the program at once.
     for (int i = 0; i < events.interrupts; ++i) keyboard.Deliver(pc::BreakEvent);
     if (events.hangUp) inputEnded_ = true;
-    if (events.resumed) {
-        session_.Reenter();
-        renderer_.Invalidate();
-    }
-    if (events.resized || events.resumed) {
+    if (events.resumed) session_.Reenter();
+    if (events.resumed || events.redraw) renderer_.Invalidate();
+    if (events.resized || events.resumed || events.redraw) {
         const TerminalSession::Size size = session_.QuerySize();
         renderer_.SetTerminalSize(size.columns, size.rows);
         if (haveFrame_) Send(renderer_.Render(lastFrame_));
