@@ -21,7 +21,10 @@ std::chrono::nanoseconds Pacer::Ahead(Ticks now, WallTime wall) {
 
 Ticks Pacer::WallNow(Ticks now, WallTime wall, bool blocked) {
     const std::chrono::nanoseconds limit = blocked ? std::chrono::nanoseconds(kCatchUpLimit) : kStallLimit;
-    if (!started_ || wall - ToWall(now) > limit) Restart(now, wall);
+    if (!started_)
+        Restart(now, wall);
+    else if (wall - ToWall(now) > limit)
+        Restart(blocked ? now + ToTicks(limit) : now, wall);
     return ToVirtual(wall);
 }
 
