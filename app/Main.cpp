@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "app/CpuLimit.h"
 #include "app/ProgramSequence.h"
 #include "host/common/PosixDisk.h"
+#include "host/common/WriteAll.h"
 #include "host/terminal/TerminalHost.h"
 #include "pc/Machine.h"
 #include "pc/ProgramHalt.h"
@@ -25,6 +27,8 @@
 #endif
 
 namespace {
+
+constexpr std::chrono::milliseconds kLastWordsStall{500};
 
 // A line about how the run went is for a person: on a terminal, or kept in a
 // log file, but not for a pipe that a script reads.
@@ -63,14 +67,6 @@ std::optional<OpenedHost> OpenHost(bool inWindow, int& status) {
         status = inWindow ? 2 : 1;
         return std::nullopt;
     }
-}
-
-// A report kept nowhere else: its every byte reaches standard output, or the
-// user is told it did not (errno says why).
-bool PrintLastCopy(const std::string& text) {
-    std::clearerr(stdout);
-    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-    return std::fflush(stdout) == 0 && written;
 }
 
 }  // namespace
@@ -112,10 +108,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     host->restore();
-    std::fwrite(report.data(), 1, report.size(), stdout);
+    // A terminal that stopped reading is not waited for: the run is over.
     std::fflush(stdout);
-    if (!lastCopy.empty() && !PrintLastCopy(lastCopy))
+    common::WriteUnlessStalled(STDOUT_FILENO, report, kLastWordsStall);
+    if (!lastCopy.empty() && !common::WriteUnlessStalled(STDOUT_FILENO, lastCopy, kLastWordsStall))
         notice += std::string(", which failed: ") + std::strerror(errno);
-    if (!notice.empty()) std::fprintf(stderr, "smiapp: %s\n", notice.c_str());
+    if (!notice.empty()) common::WriteUnlessStalled(STDERR_FILENO, "smiapp: " + notice + "\n", kLastWordsStall);
     return status;
 }

@@ -15,13 +15,13 @@ std::optional<Refusal> gLastRefusal;
 
 // A refusal with no key read since the last is the same key's, and sounds as
 // that one did. Otherwise it is the last one's burst if keys have been read
-// since and not one had to be waited for: the first was waiting when it
-// ended, and the buffer never ran dry.
+// since and not one came after a pause: each was waiting already, or came
+// hard on the one before, as a held key's repeats and a paste's pieces do.
 bool Sounds() {
     if (!gLastRefusal) return true;
     const KeyReadCounts now = CountKeyReads();
     if (now.read == gLastRefusal->after.read) return gLastRefusal->sounded;
-    return now.waitedFor != gLastRefusal->after.waitedFor;
+    return now.afterAPause != gLastRefusal->after.afterAPause;
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "screen/Console.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "pc/Bios.h"
 #include "pc/Machine.h"
@@ -21,6 +23,7 @@ struct ConsoleState {
     bool scanCodeHeld = false;
     std::uint8_t heldScanCode = 0;
     KeyReadCounts keyReads;
+    std::optional<pc::Ticks> lastKeyReadAt;
 };
 
 ConsoleState gConsole;
@@ -154,8 +157,12 @@ std::uint8_t GetKey() {
     }
     pc::Machine& machine = Machine();
     ++gConsole.keyReads.read;
-    if (!machine.KeyAvailable()) ++gConsole.keyReads.waitedFor;
+    const bool typedAhead = machine.KeyAvailable();
     const pc::KeyValue key = machine.WaitForKey();
+    const pc::Ticks now = machine.Now();
+    const std::optional<pc::Ticks> previous = std::exchange(gConsole.lastKeyReadAt, now);
+    if (!typedAhead && (!previous || now - *previous > pc::Milliseconds(kKeyPauseMs)))
+        ++gConsole.keyReads.afterAPause;
     StopOnBreak();
     if (pc::IsExtended(key)) {
         gConsole.scanCodeHeld = true;

@@ -44,11 +44,14 @@ bool KeyWaiting();
 bool InputHasEnded();
 
 // The keys GetKey has read since the console was made ready (a scan code
-// after its 0 is part of its key), and how many of them it had to wait for,
-// nothing having been typed ahead.
+// after its 0 is part of its key), and how many of them came after a pause:
+// nothing had been typed ahead, and more than kKeyPauseMs passed from the read
+// of the key before to this one's coming. A key held down repeats, and a paste
+// comes, faster than that; a key typed anew once a beep has ended comes later.
+inline constexpr unsigned kKeyPauseMs = 150;
 struct KeyReadCounts {
     std::uint32_t read = 0;
-    std::uint32_t waitedFor = 0;
+    std::uint32_t afterAPause = 0;
 };
 KeyReadCounts CountKeyReads();
 

@@ -50,6 +50,7 @@ void FrameRenderer::SetTerminalSize(int columns, int rows) {
     originRow_ = std::max(0, (rows - kRows) / 2);
     known_ = false;
     messageShown_ = false;
+    surround_.reset();
 }
 
 void FrameRenderer::Invalidate() {
@@ -57,6 +58,7 @@ void FrameRenderer::Invalidate() {
     messageShown_ = false;
     cursorStyleKnown_ = false;
     terminalCursorShown_ = true;
+    surround_.reset();
 }
 
 // `coloursAsShown`: the colours the terminal was told before look as they did.
@@ -112,7 +114,12 @@ std::string FrameRenderer::Render(const pc::Frame& frame) {
     bool anyCellChanged = !known_;
     for (int i = 0; i < kColumns * kRows && !anyCellChanged; ++i)
         anyCellChanged = target[i] != shown_[i];
-    if (!anyCellChanged && cursor == cursor_ && paletteChanges.empty()) return {};
+    // Black as a background in the colours the frame is drawn with: on the
+    // Linux console, an entry of the palette that may change.
+    const std::optional<TerminalColour> black =
+        HasSurround() ? std::optional(colours_->RowColours({}).background[0]) : std::nullopt;
+    const bool surroundStale = black && (!known_ || surround_ != black);
+    if (!anyCellChanged && cursor == cursor_ && paletteChanges.empty() && !surroundStale) return {};
 
     std::string out(kBeginSynchronized);
     if (!known_) {
@@ -121,6 +128,7 @@ std::string FrameRenderer::Render(const pc::Frame& frame) {
         penForeground_ = penBackground_ = kAnyColour;
     }
     out += paletteChanges;
+    if (surroundStale) AppendSurround(out, *black);
     if (anyCellChanged && terminalCursorShown_) {
         out += kHideCursor;
         terminalCursorShown_ = false;
@@ -148,6 +156,36 @@ std::string FrameRenderer::Render(const pc::Frame& frame) {
     known_ = true;
     cursor_ = cursor;
     return out;
+}
+
+// Blanks in black around the screen. The terminal's own erase would leave
+// them in its default background (a white one, in xterm) where it does not
+// erase in the pen's colour, as many do not.
+void FrameRenderer::AppendSurround(std::string& out, TerminalColour black) {
+    if (penBackground_ != black) {
+        out += "\x1b[";
+        colours_->AppendParameters(out, true, black, penBackground_);
+        out += 'm';
+        penBackground_ = black;
+    }
+    const int right = columns_ - originColumn_ - kColumns;
+    for (int row = 0; row < rows_; ++row) {
+        if (row < originRow_ || row >= originRow_ + kRows) {
+            out += CursorPosition(row + 1, 1);
+            out.append(std::size_t(columns_), ' ');
+            continue;
+        }
+        if (originColumn_ > 0) {
+            out += CursorPosition(row + 1, 1);
+            out.append(std::size_t(originColumn_), ' ');
+        }
+        if (right > 0) {
+            out += CursorPosition(row + 1, originColumn_ + kColumns + 1);
+            out.append(std::size_t(right), ' ');
+        }
+    }
+    row_ = column_ = kUnknown;
+    surround_ = black;
 }
 
 std::string FrameRenderer::RenderTooSmall() {

@@ -21,7 +21,8 @@ class FrameRenderer {
 public:
     explicit FrameRenderer(ColourDepth depth) : colours_(MakeColourEncoder(depth)) {}
 
-    // The terminal's size; the screen is centred in it. A change redraws everything.
+    // The terminal's size; the screen is centred in it, in a black surround
+    // (whatever the terminal's own background). A change redraws everything.
     void SetTerminalSize(int columns, int rows);
 
     // Forgets what the terminal shows (after a resume, or a write of someone
@@ -60,6 +61,8 @@ private:
     bool CanRewrite(const Cell& cell) const;
     std::optional<std::string> Rewrite(int row, int column, const Screen& target) const;
     void AppendCell(std::string& out, const Cell& cell);
+    bool HasSurround() const { return columns_ > pc::kScreenColumns || rows_ > pc::kScreenRows; }
+    void AppendSurround(std::string& out, TerminalColour black);
 
     std::unique_ptr<ColourEncoder> colours_;
     int columns_ = pc::kScreenColumns, rows_ = pc::kScreenRows;
@@ -74,6 +77,7 @@ private:
     bool cursorStyleKnown_ = false;
     int cursorStyle_ = 0;
     bool terminalCursorShown_ = true;
+    std::optional<TerminalColour> surround_;  // what the cells around the screen are painted in
 
     // The terminal's cursor and pen, in screen coordinates, or kUnknown.
     int row_ = kUnknown, column_ = kUnknown;

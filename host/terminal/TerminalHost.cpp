@@ -105,12 +105,16 @@ public:
         Send(renderer_.Render(frame));
     }
 
-    // The terminal bell is all a terminal has of a speaker: once per tone.
+    // The terminal bell is all a terminal has of a speaker: once per tone,
+    // and a beep while a tone sounds is that same bell.
     void SetSpeaker(int hz, common::WallTime) override {
-        if (hz > 0) Send("\a");
+        toneSounds_ = hz > 0;
+        if (toneSounds_) Send("\a");
     }
 
-    void RingBell(common::WallTime) override { Send("\a"); }
+    void RingBell(common::WallTime) override {
+        if (!toneSounds_) Send("\a");
+    }
 
     void Restore() { session_.Restore(); }
 
@@ -130,6 +134,7 @@ private:
     bool haveFrame_ = false;
     bool inputEnded_ = false;
     bool gone_ = false;  // writes fail: the terminal is no more
+    bool toneSounds_ = false;
 };
 
 common::LivePort::Input TerminalPort::TakeInput() {
@@ -162,11 +167,9 @@ void TerminalPort::HandleEvents(Input& input) {
     // Each one: a second Ctrl-C while the first waits ends the program at once.
     input.keys.insert(input.keys.end(), std::size_t(events.interrupts), pc::BreakEvent);
     if (events.hangUp) inputEnded_ = true;
-    if (events.resumed) {
-        session_.Reenter();
-        renderer_.Invalidate();
-    }
-    if (events.resized || events.resumed) {
+    if (events.resumed) session_.Reenter();
+    if (events.resumed || events.redraw) renderer_.Invalidate();
+    if (events.resized || events.resumed || events.redraw) {
         const TerminalSession::Size size = session_.QuerySize();
         renderer_.SetTerminalSize(size.columns, size.rows);
         if (haveFrame_) Send(renderer_.Render(lastFrame_));

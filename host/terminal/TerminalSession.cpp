@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "host/common/FatalSignalUndo.h"
@@ -38,6 +39,10 @@ constexpr std::string_view kEnterModes =
 constexpr std::string_view kLeaveModes =
     "\x1b[?2026l\x1b[0m\x1b[0 q\x1b[?7h\x1b[?25h\x1b[?2004l\x1b[?1036r\x1b[?1049l";
 
+// CAN ends whatever escape sequence a write cut short left open, and is
+// nothing where none is.
+constexpr char kCancel = '\x18';
+
 termios RawModeOf(termios mode) {
     mode.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
     mode.c_oflag &= ~tcflag_t(OPOST);
@@ -61,7 +66,7 @@ termios RawModeOf(termios mode) {
 
 // ---- State the signal handlers reach: one session per process ----
 
-int gFd = -1;
+int gFd = -1, gOut = -1;
 termios gSaved;
 char gColourRestore[TerminalSession::kMaxColourRestore];
 std::size_t gColourRestoreSize = 0;
@@ -70,7 +75,20 @@ std::size_t gInputModeTakeSize = 0;
 volatile std::sig_atomic_t gInputModeGiveBackSize = 0;
 volatile std::sig_atomic_t gActive = 0;
 volatile std::sig_atomic_t gInterrupts = 0, gHangUp = 0, gResized = 0, gResumed = 0;
+volatile std::sig_atomic_t gCut = 0;  // the last write ended within what it wrote
 int gWake[2] = {-1, -1};
+
+using namespace std::chrono_literals;
+
+// Frames wait for a terminal that keeps reading, however slowly, but not for
+// one that stopped, nor past a Ctrl-C or a hang-up, which the program is to
+// see at once.
+bool InterruptedOrHungUp() { return gInterrupts || gHangUp; }
+constexpr common::WritePatience kWriting{.stall = TerminalSession::kStall, .giveUp = InterruptedOrHungUp};
+constexpr common::WritePatience kLeaving{.stall = TerminalSession::kStall};
+// A fatal signal's handler holds every other signal: it gives the terminal
+// back as best it can, and soon, whatever the terminal does.
+constexpr common::WritePatience kDying{.stall = 200ms, .total = 500ms};
 
 constexpr int kNotedSignals[] = {SIGINT, SIGHUP, SIGWINCH, SIGCONT};
 
@@ -101,18 +119,29 @@ std::vector<int> FatalSignals() {
 struct sigaction gPrevious[NSIG];
 std::vector<int> gTaken;
 
-void GiveBack() {  // async-signal-safe
-    common::WriteAll(gFd, std::string_view(gInputModeGiveBack, std::size_t(gInputModeGiveBackSize)));
-    common::WriteAll(gFd, std::string_view(gColourRestore, gColourRestoreSize));
-    common::WriteAll(gFd, kLeaveModes);
-    ::tcsetattr(gFd, TCSADRAIN, &gSaved);
+// Async-signal-safe. The modes are set at once: draining first would wait
+// for a terminal that may never read again. The keyboard's mode goes first,
+// on the screen it was pushed on.
+void GiveBack(const common::WritePatience& patience) {
+    char bytes[1 + TerminalSession::kMaxInputMode + TerminalSession::kMaxColourRestore + kLeaveModes.size()];
+    std::size_t size = 0;
+    if (gCut) bytes[size++] = kCancel;
+    const std::size_t inputMode = std::size_t(gInputModeGiveBackSize);
+    std::memcpy(bytes + size, gInputModeGiveBack, inputMode);
+    size += inputMode;
+    std::memcpy(bytes + size, gColourRestore, gColourRestoreSize);
+    size += gColourRestoreSize;
+    std::memcpy(bytes + size, kLeaveModes.data(), kLeaveModes.size());
+    size += kLeaveModes.size();
+    if (common::WriteWithin(gOut, std::string_view(bytes, size), patience).written > 0) gCut = 0;
+    ::tcsetattr(gFd, TCSANOW, &gSaved);
 }
 
 // What a fatal signal undoes of the session.
 void GiveBackIfTaken() noexcept {
     if (!gActive) return;
     gActive = 0;
-    GiveBack();
+    GiveBack(kDying);
 }
 common::UndoStep gUndo = common::kNoUndo;
 
@@ -131,22 +160,36 @@ void OnNotedSignal(int signal) {
     Wake();
 }
 
-void Install(int signal, void (*handler)(int), bool holdOthers = false) {
+// The ways the process stops, each given the terminal back first.
+constexpr int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+
+// What a handler holds off while it runs, besides its own signal.
+enum class Hold { Nothing, Stops, Everything };
+
+void Install(int signal, void (*handler)(int), Hold hold = Hold::Nothing) {
     struct sigaction action {};
     action.sa_handler = handler;
-    if (holdOthers)
+    if (hold == Hold::Everything)
         sigfillset(&action.sa_mask);
     else
         sigemptyset(&action.sa_mask);
+    if (hold == Hold::Stops)
+        for (int stop : kStopSignals) sigaddset(&action.sa_mask, stop);
     action.sa_flags = SA_RESTART;
     ::sigaction(signal, &action, nullptr);
 }
 
 // Takes a signal over for the session, noting how it was handled before.
-void Take(int signal, void (*handler)(int), bool holdOthers = false) {
+void Take(int signal, void (*handler)(int), Hold hold = Hold::Nothing) {
     ::sigaction(signal, nullptr, &gPrevious[signal]);
-    Install(signal, handler, holdOthers);
+    Install(signal, handler, hold);
     gTaken.push_back(signal);
+}
+
+bool IgnoredOnTheWayIn(int signal) {
+    struct sigaction current {};
+    ::sigaction(signal, nullptr, &current);
+    return current.sa_handler == SIG_IGN;
 }
 
 // The terminal back and no half-written file left, and whatever else was
@@ -158,20 +201,27 @@ void OnFatalSignal(int signal) {
     ::raise(signal);
 }
 
-// Ctrl-Z, or a stop from outside: the terminal is given back first and taken
-// again (through SIGCONT) on return.
-void OnStop(int) {
+// Ctrl-Z, a stop from outside, or a terminal read or mode change from the
+// background: the terminal is given back first and taken again (through
+// SIGCONT) on return. The stop is the signal's own, so that the shell says
+// which it was. Given back, the terminal is not touched again until it is
+// taken: a process that the terminal's change of modes stopped in the
+// background changes nothing of the shell's.
+void OnStop(int signal) {
     const int saved = errno;
-    if (gActive) GiveBack();
-    Install(SIGTSTP, SIG_DFL);
+    if (gActive) {
+        GiveBack(kLeaving);
+        gActive = 0;
+    }
+    Install(signal, SIG_DFL);
     sigset_t stop;
     sigemptyset(&stop);
-    sigaddset(&stop, SIGTSTP);
+    sigaddset(&stop, signal);
     ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-    ::raise(SIGTSTP);
+    ::raise(signal);
     // Running again: continued, or never stopped (an orphaned process group
     // ignores the stop). Either way the terminal is to be taken back.
-    Install(SIGTSTP, OnStop);
+    Install(signal, OnStop, Hold::Stops);
     gResumed = 1;
     Wake();
     errno = saved;
@@ -187,22 +237,32 @@ TerminalSession::TerminalSession(std::string_view colourRestore) {
         ::close(fd_);
         throw std::runtime_error(std::string("cannot read the terminal's modes: ") + std::strerror(errno));
     }
-    if (::pipe2(gWake, O_NONBLOCK | O_CLOEXEC) != 0) {
+    // Writes go through a file description of their own, which never blocks.
+    out_ = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (out_ < 0) {
+        const int error = errno;
         ::close(fd_);
-        throw std::runtime_error(std::string("cannot make a pipe: ") + std::strerror(errno));
+        throw std::runtime_error(std::string("cannot open the terminal for output: ") + std::strerror(error));
+    }
+    if (::pipe2(gWake, O_NONBLOCK | O_CLOEXEC) != 0) {
+        const int error = errno;
+        ::close(fd_);
+        ::close(out_);
+        throw std::runtime_error(std::string("cannot make a pipe: ") + std::strerror(error));
     }
     gFd = fd_;
+    gOut = out_;
+    gCut = 0;
     gColourRestoreSize = colourRestore.copy(gColourRestore, sizeof gColourRestore);
     gInputModeTakeSize = 0;
     gInputModeGiveBackSize = 0;
     for (int signal : kNotedSignals) Take(signal, OnNotedSignal);
-    for (int signal : FatalSignals()) {
-        // One ignored on the way in (nohup, a background job) stays ignored.
-        struct sigaction current {};
-        ::sigaction(signal, nullptr, &current);
-        if (current.sa_handler != SIG_IGN) Take(signal, OnFatalSignal, true);
-    }
-    Take(SIGTSTP, OnStop);
+    // One ignored on the way in (nohup, a background job) stays ignored.
+    for (int signal : FatalSignals())
+        if (!IgnoredOnTheWayIn(signal)) Take(signal, OnFatalSignal, Hold::Everything);
+    Take(SIGTSTP, OnStop, Hold::Stops);
+    for (int signal : {SIGTTIN, SIGTTOU})
+        if (!IgnoredOnTheWayIn(signal)) Take(signal, OnStop, Hold::Stops);
     gUndo = common::UndoOnFatalSignal(GiveBackIfTaken);
     Reenter();
     gResumed = 0;
@@ -210,12 +270,14 @@ TerminalSession::TerminalSession(std::string_view colourRestore) {
 
 TerminalSession::~TerminalSession() { Restore(); }
 
+// The modes first: from the background, that is what stops the process
+// (SIGTTOU) before it takes anything.
 void TerminalSession::Reenter() {
     const termios raw = RawModeOf(gSaved);
-    ::tcsetattr(fd_, TCSADRAIN, &raw);
-    common::WriteAll(fd_, kEnterModes);
-    common::WriteAll(fd_, std::string_view(gInputModeTake, gInputModeTakeSize));
+    ::tcsetattr(fd_, TCSANOW, &raw);
     gActive = 1;
+    owedEntry_ = std::string(kEnterModes) + std::string(gInputModeTake, gInputModeTakeSize);
+    Write({});
 }
 
 void TerminalSession::TakeInputMode(std::string_view take, std::string_view giveBack) {
@@ -226,14 +288,15 @@ void TerminalSession::TakeInputMode(std::string_view take, std::string_view give
     std::atomic_signal_fence(std::memory_order_seq_cst);
     gInputModeGiveBackSize = std::sig_atomic_t(giveBack.size());
     gInputModeTakeSize = take.copy(gInputModeTake, sizeof gInputModeTake);
-    common::WriteAll(fd_, take);
+    owedEntry_.append(take);
+    Write({});
 }
 
 void TerminalSession::Restore() {
     if (restored_) return;
     restored_ = true;
     gActive = 0;
-    GiveBack();
+    GiveBack(kLeaving);
     common::ForgetUndo(gUndo);
     gUndo = common::kNoUndo;
     for (int signal : gTaken) ::sigaction(signal, &gPrevious[signal], nullptr);
@@ -242,7 +305,9 @@ void TerminalSession::Restore() {
     ::close(gWake[1]);
     gWake[0] = gWake[1] = -1;
     ::close(fd_);
+    ::close(out_);
     gFd = fd_ = -1;
+    gOut = out_ = -1;
 }
 
 TerminalSession::Size TerminalSession::QuerySize() const {
@@ -254,13 +319,16 @@ TerminalSession::Size TerminalSession::QuerySize() const {
 
 TerminalSession::Wait TerminalSession::WaitForInput(std::chrono::nanoseconds timeout) {
     // Once the terminal has hung up it is no longer watched, or every wait
-    // would end at once.
-    pollfd fds[2] = {{inputEnded_ ? -1 : fd_, POLLIN, 0}, {gWake[0], POLLIN, 0}};
+    // would end at once; nor is its output, but while it is stalled.
+    pollfd fds[3] = {{inputEnded_ ? -1 : fd_, POLLIN, 0},
+                     {gWake[0], POLLIN, 0},
+                     {stalled_ && !inputEnded_ ? out_ : -1, POLLOUT, 0}};
     if (timeout.count() < 0) timeout = {};
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout);
     const timespec limit{seconds.count(), long((timeout - seconds).count())};
     Wait wait;
-    if (::ppoll(fds, 2, &limit, nullptr) <= 0) return wait;
+    if (::ppoll(fds, 3, &limit, nullptr) <= 0) return wait;
+    if (fds[2].revents & POLLOUT) OweRedrawOnceWritable();
     wait.input = (fds[0].revents & POLLIN) != 0;
     wait.inputEnded = !wait.input && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
     inputEnded_ = inputEnded_ || wait.inputEnded;
@@ -279,6 +347,7 @@ std::string TerminalSession::Read() {
 
 TerminalSession::Events TerminalSession::TakeEvents() {
     Events events;
+    events.redraw = std::exchange(redrawOwed_, false);
     if (!gInterrupts && !gHangUp && !gResized && !gResumed) return events;
     char drain[64];
     while (::read(gWake[0], drain, sizeof drain) > 0) {
@@ -294,6 +363,52 @@ TerminalSession::Events TerminalSession::TakeEvents() {
     return events;
 }
 
-bool TerminalSession::Write(std::string_view bytes) { return common::WriteAll(fd_, bytes); }
+void TerminalSession::OweRedrawOnceWritable() {
+    stalled_ = false;
+    redrawOwed_ = true;
+}
+
+bool TerminalSession::Write(std::string_view bytes) {
+    if (out_ < 0) return false;
+    // Nothing written since output was dropped would make sense on its own.
+    if (stalled_ || redrawOwed_) {
+        pollfd watch{out_, POLLOUT, 0};
+        if (stalled_ && ::poll(&watch, 1, 0) > 0) {
+            if (!(watch.revents & POLLOUT)) return false;  // hung up
+            OweRedrawOnceWritable();
+        }
+        return true;
+    }
+    std::string whole;
+    std::size_t entry = 0;  // where `bytes` start in `whole`
+    if (gCut || !owedEntry_.empty()) {
+        if (gCut) whole += kCancel;
+        whole += owedEntry_;
+        entry = whole.size();
+        whole += bytes;
+        bytes = whole;
+    }
+    const common::BoundedWrite done = common::WriteWithin(out_, bytes, kWriting);
+    if (done.failed) return false;
+    if (done.written == bytes.size()) {
+        gCut = 0;
+        owedEntry_.clear();
+        return true;
+    }
+    // Cut short. What taking the terminal sends is owed from the sequence it
+    // was cut in; what follows it is dropped and drawn again.
+    if (!owedEntry_.empty()) {
+        const std::size_t sent = done.written - std::min(done.written, entry - owedEntry_.size());
+        if (sent < owedEntry_.size()) {
+            const std::size_t start = owedEntry_.rfind('\x1b', sent);
+            owedEntry_.erase(0, start == std::string::npos ? 0 : start);
+        } else {
+            owedEntry_.clear();
+        }
+    }
+    if (done.written > 0) gCut = 1;
+    stalled_ = true;
+    return true;
+}
 
 }  // namespace terminal

@@ -9,9 +9,15 @@ namespace terminal {
 
 // The controlling terminal, taken over for the run: raw mode, the alternate
 // screen, and the signals that concern it. Every way out gives it back as it
-// was found, a fatal signal included. It asks the terminal to mark pastes
-// (bracketed paste) and to send Alt as an ESC prefix (xterm's
+// was found, a fatal signal included, and every stop (Ctrl-Z, SIGTTIN,
+// SIGTTOU) gives it back until the process goes on. It asks the terminal to
+// mark pastes (bracketed paste) and to send Alt as an ESC prefix (xterm's
 // meta-sends-escape), and gives both back too.
+//
+// No write waits long for a terminal that stops reading (a stalled link): the
+// program goes on, and a signal or a Ctrl-C is acted on meanwhile. What the
+// terminal would not take in time is dropped, and so is whatever is written
+// until it takes output again; then the session asks for a redraw.
 class TerminalSession {
 public:
     struct Size {
@@ -24,6 +30,7 @@ public:
         bool hangUp = false;     // SIGHUP
         bool resized = false;    // SIGWINCH
         bool resumed = false;    // SIGCONT: the terminal may have been changed meanwhile
+        bool redraw = false;     // output was dropped and the terminal takes it again: draw it whole
     };
 
     // What a wait saw.
@@ -55,7 +62,8 @@ public:
 
     Size QuerySize() const;
 
-    // Waits up to `timeout` for input or a signal; never when input is already waiting.
+    // Waits up to `timeout` for input or a signal, or for a stalled terminal
+    // to take output again; never when input is already waiting.
     Wait WaitForInput(std::chrono::nanoseconds timeout);
 
     // Whatever the terminal has sent, up to a buffer full; empty at its end.
@@ -63,13 +71,22 @@ public:
 
     Events TakeEvents();
 
-    // The whole of `bytes` in one write if the terminal takes them; false once it is gone.
+    // The whole of `bytes` if the terminal takes them in good time; false once
+    // it is gone. A terminal that takes nothing for kStall, or a Ctrl-C or a
+    // hang-up meanwhile, ends the write there (see above).
+    static constexpr std::chrono::milliseconds kStall{500};
     bool Write(std::string_view bytes);
 
 private:
-    int fd_ = -1;
+    void OweRedrawOnceWritable();
+
+    int fd_ = -1;   // reads and the terminal's modes
+    int out_ = -1;  // writes, none of which blocks
     bool restored_ = false;
     bool inputEnded_ = false;
+    bool stalled_ = false;      // output is dropped until the terminal takes it again
+    bool redrawOwed_ = false;   // it does: the next TakeEvents says so
+    std::string owedEntry_;     // what of taking the terminal did not reach it yet
 };
 
 }  // namespace terminal

@@ -75,7 +75,7 @@ const RunCase kCases[] = {
     {"a file size limit", kMyBbs, InTheWay::EarlierReport, "ulimit -f 1", ErrorsTo::Terminal, 27, "027",
      "File too large", Kept::Printed},
 #if !SMIAPP_SANITIZED  // the sanitizers' runtime holds descriptors of its own
-    {"too few file descriptors", kMyBbs, InTheWay::EarlierReport, "ulimit -n 6", ErrorsTo::Terminal, 24, "024",
+    {"too few file descriptors", kMyBbs, InTheWay::EarlierReport, "ulimit -n 7", ErrorsTo::Terminal, 24, "024",
      "Too many open files", Kept::Printed},
 #endif
     {"a board called ../etc", kDotted, InTheWay::Nothing, "", ErrorsTo::Terminal, 0, "", "", Kept::InItsFile},

@@ -68,10 +68,10 @@ TEST(Beep, ABurstOfRefusedKeysBeepsOnce) {
     });
 }
 
-// A key held down on a full field repeats every 30 ms. Each repeat that comes
-// after the program has caught up beeps, the ones during a beep do not: the
-// field stays within a beep of the keyboard, and Enter ends it on time.
-TEST(Beep, AKeyHeldOnAFullFieldLagsNoMoreThanABeep) {
+// A key held down on a full field repeats every 30 ms: the first beeps, and
+// the repeats are the same burst however long it is held. The field stays
+// within a beep of the keyboard, and Enter ends it on time.
+TEST(Beep, AKeyHeldOnAFullFieldBeepsOnceAndLagsNoMoreThanABeep) {
     constexpr int kRepeats = 200;  // six seconds of repeats
     constexpr double kEnterAt = 30.0 * kRepeats;
     std::vector<ScriptPart> script;
@@ -82,5 +82,35 @@ TEST(Beep, AKeyHeldOnAFullFieldLagsNoMoreThanABeep) {
     EditTextField(answer, 24, 2, 3, 11, 50);
     EXPECT_EQ(answer.Str(), std::string(50, 'a'));
     EXPECT_LE(run.NowMs() - kEnterAt, 200) << "Enter taken within a beep of its coming";
-    EXPECT_GT(pc::ToMilliseconds(run.Host().Tones().back().at), kEnterAt - 250) << "still beeping while held";
+    EXPECT_EQ(run.Beeps(), 1);
+}
+
+// A pasted text comes as the terminal reads it, a buffer full at a time; the
+// program may take each piece before the next comes. However the pieces fall,
+// a paste into a full field is one burst, and so one beep; a key typed once
+// the paste is over beeps again.
+TEST(Beep, APasteIntoAFullFieldBeepsOnce) {
+    constexpr int kCharacters = 100'000, kPiece = 4096;
+    const struct {
+        const char* name;
+        double firstAt, gap;  // when the pieces come, in milliseconds
+    } cases[] = {
+        {"each piece after the program took the one before", 0, 60},
+        {"pieces while the first refusal sounds, then after", 150, 40},
+        {"all at once", 0, 0},
+    };
+    ForEachCase(cases, [&](const auto& c) {
+        std::vector<ScriptPart> script;
+        int piece = 0;
+        for (int sent = 0; sent < kCharacters; sent += kPiece, ++piece)
+            script.push_back(At(c.firstAt + c.gap * piece, Keys(std::string(std::min(kPiece, kCharacters - sent), 'x'))));
+        const double pasteEnds = c.firstAt + c.gap * (piece - 1);
+        script.push_back(At(pasteEnds + 1000, Keys("y")));
+        script.push_back(At(pasteEnds + 1500, pc::key::Enter));
+        HeadlessRun run(script);
+        ShortText answer(std::string(50, 'a'));
+        EditTextField(answer, 24, 2, 3, 11, 50);
+        EXPECT_EQ(answer.Str(), std::string(50, 'a'));
+        EXPECT_EQ(run.Beeps(), 2) << "the paste's, and the key's after it";
+    });
 }

@@ -149,6 +149,22 @@ void PseudoTerminal::Pump(std::chrono::milliseconds wait) {
     }
 }
 
+bool PseudoTerminal::WaitForExitUnread(std::chrono::milliseconds patience) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (!status_) {
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+            status_ = status;
+            break;
+        }
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+pid_t PseudoTerminal::ForegroundGroup() const { return ::tcgetpgrp(master_); }
+
 std::string PseudoTerminal::Modes() const {
     termios modes{};
     if (::tcgetattr(master_, &modes) != 0) return std::string("tcgetattr: ") + std::strerror(errno);

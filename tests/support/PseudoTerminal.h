@@ -42,6 +42,11 @@ public:
 
     // The child has ended and the terminal has nothing more to read.
     bool Ended() const { return status_.has_value() && closed_; }
+    // Waits up to `patience` for the child to end, reading nothing it writes
+    // meanwhile (as a terminal that stopped reading); true once it has.
+    bool WaitForExitUnread(std::chrono::milliseconds patience);
+    // The terminal's foreground process group, to signal as a shell signals a job.
+    pid_t ForegroundGroup() const;
     int Status() const { return status_.value_or(-1); }  // as waitpid gives it
 
     // The terminal's modes as `stty -g` shows them: when the child started,

@@ -50,6 +50,13 @@ public:
     }
     // As a terminal that takes TERM=linux but has no such palette.
     void IgnorePaletteSequences() { palettes_ = false; }
+    // Black on white where nothing else is set, as xterm's default is.
+    void LightDefaultColours() {
+        VTermColor ink, paper;
+        vterm_color_rgb(&ink, 0, 0, 0);
+        vterm_color_rgb(&paper, 255, 255, 255);
+        vterm_state_set_default_colors(State(), &ink, &paper);
+    }
     pc::Rgb PaletteEntry(int entry) const {
         VTermColor colour;
         vterm_state_get_palette_color(State(), entry, &colour);
@@ -373,6 +380,66 @@ TEST(FrameRenderer, AskForALargerTerminalAndRedrawWhenItIs) {
     const pc::Frame latest = Faded(menu, 4, 32);
     emulator.Feed(renderer.Render(latest));
     EXPECT_TRUE(Shows(emulator, latest, ColourDepth::TrueColour, 1, 0));
+}
+
+namespace {
+
+// Every cell around the screen at its origin is a blank in black, not in the
+// terminal's default colours.
+::testing::AssertionResult SurroundIsBlack(const Emulator& emulator, int originColumn, int originRow) {
+    int wrong = 0;
+    std::string report;
+    for (int row = 0; row < emulator.Rows(); ++row) {
+        for (int column = 0; column < emulator.Columns(); ++column) {
+            if (row >= originRow && row < originRow + pc::kScreenRows && column >= originColumn &&
+                column < originColumn + pc::kScreenColumns)
+                continue;
+            const VTermScreenCell cell = emulator.Cell(row, column);
+            const VTermColor paper = emulator.ToRgb(cell.bg);
+            const bool black = !VTERM_COLOR_IS_DEFAULT_BG(&cell.bg) && paper.rgb.red == 0 &&
+                               paper.rgb.green == 0 && paper.rgb.blue == 0;
+            if ((!black || emulator.Glyph(row, column) != U' ') && ++wrong <= 5)
+                report += " (" + std::to_string(row) + "," + std::to_string(column) + ")";
+        }
+    }
+    if (wrong == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << wrong << " cells of the surround not black blanks:" << report;
+}
+
+}  // namespace
+
+// In a terminal larger than the screen, with a light background of its own
+// (xterm's default), the screen sits in black: from the first frame, after
+// frames that change the colours (the Linux console's palette), and after a
+// resize; with the screen at the centre, drawn as ever.
+TEST(FrameRenderer, TheSurroundIsBlack) {
+    const pc::Frame menu = MenuScreen();
+    for (ColourDepth depth : {ColourDepth::TrueColour, ColourDepth::Palette256, ColourDepth::LinuxConsole}) {
+        SCOPED_TRACE(terminal::ColourDepthName(depth).data());
+        Emulator emulator(100, 30);
+        emulator.LightDefaultColours();
+        FrameRenderer renderer(depth);
+        renderer.SetTerminalSize(100, 30);
+        emulator.Feed(renderer.Render(menu));
+        EXPECT_TRUE(Shows(emulator, menu, depth, 10, 2));
+        EXPECT_TRUE(SurroundIsBlack(emulator, 10, 2));
+
+        const pc::Frame faded = Faded(menu, 12, 32);
+        emulator.Feed(renderer.Render(faded));
+        EXPECT_TRUE(Shows(emulator, faded, depth, 10, 2));
+        EXPECT_TRUE(SurroundIsBlack(emulator, 10, 2)) << "after a fade step";
+
+        emulator.Resize(123, 41);
+        renderer.SetTerminalSize(123, 41);
+        emulator.Feed(renderer.Render(menu));
+        EXPECT_TRUE(Shows(emulator, menu, depth, 21, 8));
+        EXPECT_TRUE(SurroundIsBlack(emulator, 21, 8)) << "after a resize";
+
+        emulator.Feed("\x1b[0m\x1b[2J");  // someone else's clear
+        renderer.Invalidate();
+        emulator.Feed(renderer.Render(menu));
+        EXPECT_TRUE(SurroundIsBlack(emulator, 21, 8)) << "drawn afresh";
+    }
 }
 
 namespace {

@@ -62,14 +62,18 @@ std::vector<std::string> Entries(const fs::path& directory) {
     return names;
 }
 
-void ExpectTerminalGivenBack(const PseudoTerminal& terminal) {
+// What the terminal shows after `output`, and its modes now, as they were
+// before the program took it.
+void ExpectGivenBack(const PseudoTerminal& terminal, const std::string& output) {
     EXPECT_EQ(terminal.Modes(), terminal.ModesBefore()) << "stty -g";
-    const TerminalState state = StateAfter(terminal.Output());
+    const TerminalState state = StateAfter(output);
     EXPECT_FALSE(state.alternateScreen) << "back on the main screen";
     EXPECT_TRUE(state.cursorVisible) << "the cursor shown";
     EXPECT_FALSE(state.bracketedPaste) << "pastes unmarked again";
-    EXPECT_TRUE(MetaSendsEscapeChanges(terminal.Output()).ends_with('r')) << "meta-sends-escape as it was";
+    EXPECT_TRUE(MetaSendsEscapeChanges(output).ends_with('r')) << "meta-sends-escape as it was";
 }
+
+void ExpectTerminalGivenBack(const PseudoTerminal& terminal) { ExpectGivenBack(terminal, terminal.Output()); }
 
 struct SignalCase {
     std::string name;
@@ -358,4 +362,86 @@ TEST(Signals, EveryInterruptCounts) {
     EXPECT_TRUE(terminal.Shows("interrupts: 2.")) << terminal.Output();
     EXPECT_EQ(DescribeStatus(terminal.Status()), ExitedWith(0));
     ExpectTerminalGivenBack(terminal);
+}
+
+namespace {
+
+struct StopCase {
+    std::string name;
+    int signal;          // sent to the job; 0: typed
+    std::string typed;
+};
+
+}  // namespace
+
+// Under a shell with job control, each way of stopping the program gives the
+// terminal back while it is stopped, and `fg` takes it again and draws the
+// screen. The shell says which signal stopped it.
+TEST(Signals, EveryStopGivesTheTerminalBackUntilTheJobGoesOn) {
+    const std::vector<StopCase> cases = {
+        {"Ctrl-Z", SIGTSTP, "\x1a"},
+        {"SIGTSTP", SIGTSTP, ""},
+        {"SIGTTOU", SIGTTOU, ""},
+        {"SIGTTIN", SIGTTIN, ""},
+    };
+    ScratchDirectory scratch;
+    std::vector<std::unique_ptr<PseudoTerminal>> terminals;
+    std::vector<PseudoTerminal*> all;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        terminals.push_back(std::make_unique<PseudoTerminal>(
+            "cd '" + scratch.Path().string() + "' && set -m && '" SMIAPP_BINARY "'; echo \"[stopped $?]\"; "
+            "read line; fg; echo \"[ended $?]\"",
+            PseudoTerminal::Environment{{"TERM", "xterm-256color"}, {"SMIAPP_COLOR", std::nullopt}}));
+        all.push_back(terminals.back().get());
+    }
+    // Stopped once the screen shows something, so that its drawing again can be seen.
+    const auto shows = [](const std::string& bytes) {
+        TerminalEmulator emulator(80, 25);
+        emulator.KeepAlternateScreen();
+        emulator.Feed(bytes);
+        return emulator.alternateScreen && emulator.ShowsAnything();
+    };
+    ASSERT_TRUE(PumpUntil(all, [&](PseudoTerminal& t) { return shows(t.Output()) || t.Ended(); }));
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        if (cases[i].typed.empty())
+            ::kill(-terminals[i]->ForegroundGroup(), cases[i].signal);
+        else
+            terminals[i]->Type(cases[i].typed);
+    }
+    const bool stopped = PumpUntil(all, [](PseudoTerminal& t) { return t.Shows("[stopped ") || t.Ended(); });
+    std::vector<std::size_t> stoppedAt;
+    std::size_t row = 0;
+    ForEachCase(cases, [&](const StopCase& c) {
+        PseudoTerminal& terminal = *terminals[row++];
+        ASSERT_TRUE(stopped);
+        const std::size_t at = terminal.Output().find("[stopped ");
+        stoppedAt.push_back(at);
+        ASSERT_NE(at, std::string::npos) << DescribeStatus(terminal.Status());
+        EXPECT_EQ(terminal.Output().substr(at, 13), "[stopped " + std::to_string(128 + c.signal) + "]");
+        ExpectGivenBack(terminal, terminal.Output().substr(0, at));
+        terminal.Type("\n");  // fg
+    });
+    ASSERT_EQ(stoppedAt.size(), cases.size());
+
+    // Taken again and drawn: the picture on the alternate screen.
+    row = 0;
+    const bool drawn = PumpUntil(all, [&](PseudoTerminal& t) {
+        return shows(t.Output().substr(t.Output().find("[stopped "))) || t.Ended();
+    });
+    ForEachCase(cases, [&](const StopCase&) {
+        PseudoTerminal& terminal = *terminals[row];
+        const std::string again = terminal.Output().substr(stoppedAt[row++]);
+        ASSERT_TRUE(drawn) << "the screen drawn again on the alternate screen";
+        EXPECT_NE(terminal.Modes(), terminal.ModesBefore()) << "raw again";
+        EXPECT_TRUE(StateAfter(again).bracketedPaste);
+        terminal.Type("\x03\x03");
+    });
+    const bool ended = PumpUntil(all, [](PseudoTerminal& t) { return t.Ended(); });
+    row = 0;
+    ForEachCase(cases, [&](const StopCase&) {
+        PseudoTerminal& terminal = *terminals[row++];
+        ASSERT_TRUE(ended);
+        EXPECT_TRUE(terminal.Shows("[ended 255]"));
+        ExpectTerminalGivenBack(terminal);
+    });
 }
