@@ -1,6 +1,7 @@
 #include "host/window/Speaker.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,6 +26,21 @@ constexpr int kRampSamples = kSampleRate * 2 / 1000;  // 2 ms
 // Silence this long after a tone lets the device go: the beeps of keys typed
 // into a full field come closer together than that.
 constexpr auto kRestAfter = 1s;
+
+// ALSA's library writes its own lines to stderr as it looks for a sound card
+// (eight of them where there is none), before SDL can say in one what went
+// wrong. Its handler for them is set in the library SDL loads, and the
+// library kept loaded so that the handler stays: no link to ALSA is needed.
+extern "C" void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietenAlsa() {
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    static void* const alsa = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (!alsa) return;
+    using SetHandler = int (*)(Handler);
+    if (const auto set = reinterpret_cast<SetHandler>(::dlsym(alsa, "snd_lib_error_set_handler")))
+        set(&IgnoreAlsaMessage);
+}
 
 class SdlSpeaker final : public Speaker {
 public:
@@ -138,6 +154,11 @@ private:
 }  // namespace
 
 std::unique_ptr<Speaker> Speaker::Open(std::string& problem) {
+    QuietenAlsa();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        problem = SDL_GetError();
+        return nullptr;
+    }
     auto speaker = std::make_unique<SdlSpeaker>();
     if (!speaker->Open(problem)) return nullptr;
     return speaker;

@@ -15,8 +15,8 @@ namespace window {
 // tone.
 class Speaker {
 public:
-    // Opens the device (the audio subsystem must be up); on failure returns
-    // none and says why in `problem`.
+    // Starts SDL's audio and opens the device; on failure returns none and
+    // says why in `problem`.
     static std::unique_ptr<Speaker> Open(std::string& problem);
     virtual ~Speaker() = default;
 

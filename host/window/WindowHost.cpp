@@ -14,6 +14,7 @@
 
 #include "host/pixels/Picture.h"
 #include "host/pixels/PictureChange.h"
+#include "host/window/DisplayLoss.h"
 #include "host/window/KeyMap.h"
 #include "host/window/Letterbox.h"
 #include "host/window/Presenter.h"
@@ -125,6 +126,7 @@ private:
     pc::Frame drawn_;  // the frame the window shows
     bool haveDrawn_ = false;
     bool fullScreen_ = false;
+    int windowedWidth_ = 0, windowedHeight_ = 0;  // the window's size before it went full screen
 
     std::vector<pc::KeyEvent> arrived_;  // keys not yet taken
     bool swallowText_ = false;           // the last key pressed was taken: its text is not typed
@@ -157,6 +159,7 @@ void WindowPort::OpenWindow() {
                                kPictureHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
     SDL_SetWindowMinimumSize(window_, kPictureWidth / 4, kPictureHeight / 4);
+    WatchTheDisplay(window_);
 
     if (software) presenter_ = SurfacePresenter(window_);
     if (!presenter_) presenter_ = RendererPresenter(window_);
@@ -173,15 +176,17 @@ void WindowPort::StartVideo() {
 
 void WindowPort::OpenSound() {
     std::string problem;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-        problem = SDL_GetError();
-    else
-        speaker_ = Speaker::Open(problem);
+    speaker_ = Speaker::Open(problem);
     if (!speaker_) std::fprintf(stderr, "smiapp: no sound, the speaker stays silent: %s\n", problem.c_str());
 }
 
 void WindowPort::Restore() {
     speaker_.reset();
+    if (DisplayLost()) {
+        // The window went with the display: only the sound is let go.
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
     presenter_.reset();
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
@@ -210,7 +215,8 @@ common::LivePort::Input WindowPort::TakeInput() {
     while (SDL_PollEvent(&event)) HandleEvent(event);
     Input input;
     input.keys.swap(arrived_);
-    input.ended = closed_;
+    // A display that went away ends the window as closing it does.
+    input.ended = closed_ || DisplayLost();
     return input;
 }
 
@@ -257,9 +263,15 @@ void WindowPort::HandleEvent(const SDL_Event& event) {
     }
 }
 
+// Leaving the full screen, SDL goes on taking the window for as large as the
+// screen until a window manager says otherwise, and where none does (or
+// before it does) the picture would stay laid out for the screen, cut off:
+// the window is given its own size again, which SDL then reads back.
 void WindowPort::ToggleFullScreen() {
+    if (!fullScreen_) SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
     fullScreen_ = !fullScreen_;
     SDL_SetWindowFullscreen(window_, fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!fullScreen_) SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
     SDL_ShowCursor(fullScreen_ ? SDL_DISABLE : SDL_ENABLE);
     presenter_->ShowAll(picture_);
 }
