@@ -4,7 +4,7 @@
 // once they have settled (the same picture, frame after frame); the pause
 // prompt animating; and a key read with the cursor blinking. Each runs in a
 // child process with the window host pacing virtual time to the wall clock;
-// the parent reads the child's CPU time from /proc.
+// the parent reads the child's CPU time, and how often its threads woke, from /proc.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,28 +34,50 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
+struct Goal {
+    double cpuPercent;
+    double wakeUpsPerSecond;  // 0: none set
+};
+
 struct Span {
     const char* what;
     std::chrono::milliseconds from, to;  // after the window is open
+    Goal goal;
 };
 
-// The child's user and system time so far, in seconds.
+// The CPU time the child's threads have had so far, in seconds, to the
+// nanosecond as the scheduler counts it (the first figure of each thread's
+// schedstat), rather than in the clock ticks of /proc/PID/stat.
 double CpuSeconds(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::size_t afterName = stat.rfind(')');
-    if (afterName == std::string::npos) return 0;
-    std::vector<std::string> fields;
-    std::size_t at = afterName + 2;
-    while (at < stat.size()) {
-        const std::size_t end = stat.find(' ', at);
-        fields.push_back(stat.substr(at, end - at));
-        if (end == std::string::npos) break;
-        at = end + 1;
+    double seconds = 0;
+    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        std::ifstream in(task.path() / "schedstat");
+        unsigned long long nanoseconds = 0;
+        if (in >> nanoseconds) seconds += double(nanoseconds) / 1e9;
     }
-    // Fields 14 and 15 of the file, counted from the state (field 3).
-    if (fields.size() < 13) return 0;
-    return double(std::stoll(fields[11]) + std::stoll(fields[12])) / double(::sysconf(_SC_CLK_TCK));
+    return seconds;
+}
+
+// How often the child's threads have been woken so far: every context switch
+// of every thread, as /proc counts them.
+long WakeUps(pid_t pid) {
+    long count = 0;
+    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        std::ifstream in(task.path() / "status");
+        for (std::string line; std::getline(in, line);)
+            if (line.find("ctxt_switches:") != std::string::npos) count += std::stol(line.substr(line.find(':') + 1));
+    }
+    return count;
+}
+
+long Threads(pid_t pid) {
+    std::error_code error;
+    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    return long(std::distance(std::filesystem::directory_iterator(tasks, error), std::filesystem::directory_iterator()));
 }
 
 [[noreturn]] void RunChild(const std::function<void()>& scene, int ready) {
@@ -81,6 +104,12 @@ double CpuSeconds(pid_t pid) {
     _exit(status);
 }
 
+std::string Figure(double value, int decimals) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
 void Measure(const char* name, const std::function<void()>& scene, const std::vector<Span>& spans) {
     int pipeEnds[2];
     if (::pipe(pipeEnds) != 0) std::exit(1);
@@ -102,12 +131,18 @@ void Measure(const char* name, const std::function<void()>& scene, const std::ve
     for (const Span& span : spans) {
         std::this_thread::sleep_until(open + span.from);
         const double cpuFrom = CpuSeconds(child);
+        const long wakeUpsFrom = WakeUps(child);
         const auto wallFrom = Clock::now();
         std::this_thread::sleep_until(open + span.to);
         const double cpu = CpuSeconds(child) - cpuFrom;
+        const double wakeUps = double(WakeUps(child) - wakeUpsFrom);
         const double wall = std::chrono::duration<double>(Clock::now() - wallFrom).count();
-        std::printf("%-28s %-20s CPU %6.3f s of %5.1f s wall = %5.2f %% of one core\n", name, span.what, cpu,
-                    wall, 100.0 * cpu / wall);
+        std::string goal;
+        if (span.goal.cpuPercent > 0) goal = "  (goal <= " + Figure(span.goal.cpuPercent, 1) + " %";
+        if (span.goal.wakeUpsPerSecond > 0) goal += ", <= " + Figure(span.goal.wakeUpsPerSecond, 0) + " wake-ups/s";
+        if (!goal.empty()) goal += ")";
+        std::printf("%-28s %-20s CPU %6.3f s of %5.1f s wall = %5.2f %% of one core, %5.1f wake-ups/s, %ld threads%s\n",
+                    name, span.what, cpu, wall, 100.0 * cpu / wall, wakeUps / wall, Threads(child), goal.c_str());
     }
     ::kill(child, SIGTERM);  // the window closes: Ctrl-Break
     ::waitpid(child, nullptr, 0);
@@ -137,20 +172,20 @@ int main() {
                         ShowCredits();
                         GetKey();
                     },
-                    {{"while bands emerge", 200ms, 1700ms}, {"settled", 3s, 13s}});
+                    {{"while bands emerge", 200ms, 1700ms, {2.5, 0}}, {"settled", 3s, 13s, {0.3, 0}}});
             Measure("pause prompt animating",
                     [] {
                         WriteText(ShortText("A screen to read, then the pause prompt."));
                         ShowPausePrompt(31, 24);
                         GetKey();
                     },
-                    {{"", 1s, 11s}});
+                    {{"", 1s, 11s, {}}});
             Measure("key read, cursor blinking",
                     [] {
                         SetCursorShape(kVisibleCursor);
                         GetKey();
                     },
-                    {{"", 1s, 11s}});
+                    {{"", 1s, 11s, {0.3, 20}}});
         }
     }
     std::error_code ignored;

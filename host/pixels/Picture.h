@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "pc/CursorShape.h"
 #include "pc/Frame.h"
 
 namespace pixels {
@@ -24,6 +26,13 @@ struct Picture {
     pc::Rgb At(int x, int y) const;
 };
 
+// The scan lines from `first` up to `end`; {0, 0} is none.
+struct LineSpan {
+    int first = 0, end = 0;
+    bool Empty() const { return end <= first; }
+    friend bool operator==(const LineSpan&, const LineSpan&) = default;
+};
+
 // A pixel as the picture holds it.
 std::uint32_t PackPixel(pc::Rgb colour);
 
@@ -31,5 +40,17 @@ std::uint32_t PackPixel(pc::Rgb colour);
 // line, the ninth column of the line-drawing codes C0h-DFh repeating the
 // eighth, blinking characters and the cursor by the frame number.
 void DrawFrame(const pc::Frame& frame, Picture& picture);
+
+// Draws only the scan lines `lines` of the frame, as DrawFrame draws them, and
+// leaves the others as they were.
+void DrawLines(const pc::Frame& frame, Picture& picture, LineSpan lines);
+
+// The cursor as the picture draws it, or none: hidden, off the screen or
+// blinked off.
+struct CursorCell {
+    int row = -1, column = -1;
+    pc::CursorLines lines;
+};
+std::optional<CursorCell> DrawnCursor(const pc::Frame& frame);
 
 }  // namespace pixels

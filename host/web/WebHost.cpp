@@ -121,7 +121,7 @@ private:
 
     pc::Frame drawn_;
     bool drewAny_ = false;
-    pixels::Picture shown_, next_;
+    pixels::Picture picture_;  // what the canvas shows
     std::optional<ScreenCharacters> offeredText_;
 };
 
@@ -134,17 +134,19 @@ WebHost::WebHost(std::unique_ptr<PagePort> port) : LiveLoop(*port, kTiming), por
 
 WebHost::~WebHost() { thePageHost = nullptr; }
 
+// The canvas gets only the scan lines that changed since the picture it has,
+// and the whole picture the first time: it starts out empty. They go in one
+// span from the first to the last: a browser copies the whole canvas for each
+// change after it was drawn from, which costs more than the lines between.
 void WebHost::PagePort::Draw(const pc::Frame& frame) {
     OfferText(frame);
-    if (drewAny_ && !pc::LooksDifferent(frame, drawn_, pc::CursorBlink::Drawn)) return;
-    pixels::DrawFrame(frame, next_);
-    // The whole picture the first time: the canvas starts out empty.
-    const pixels::LineSpan lines =
-        drewAny_ ? pixels::ChangedLines(shown_, next_) : pixels::LineSpan{0, pixels::Picture::kHeight};
+    const std::vector<pixels::LineSpan> lines = drewAny_ ? pixels::ChangedLines(drawn_, frame)
+                                                         : std::vector{pixels::LineSpan{0, pixels::Picture::kHeight}};
     drawn_ = frame;
     drewAny_ = true;
-    std::swap(shown_, next_);
-    web_picture(shown_.Bytes(), pixels::Picture::kWidth, lines.first, lines.end);
+    if (lines.empty()) return;
+    for (const pixels::LineSpan& span : lines) pixels::DrawLines(drawn_, picture_, span);
+    web_picture(picture_.Bytes(), pixels::Picture::kWidth, lines.front().first, lines.back().end);
 }
 
 // The page's reader has the screen's text whenever its characters change.

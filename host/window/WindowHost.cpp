@@ -14,8 +14,10 @@
 
 #include "host/pixels/Picture.h"
 #include "host/pixels/PictureChange.h"
+#include "host/window/DisplayLoss.h"
 #include "host/window/KeyMap.h"
 #include "host/window/Letterbox.h"
+#include "host/window/Presenter.h"
 #include "host/window/Speaker.h"
 
 namespace window {
@@ -54,33 +56,25 @@ std::string DisplayName() {
     return "the display";
 }
 
-// A GL renderer that draws on the CPU (Mesa's llvmpipe, as under Xvfb or in a
-// virtual machine) costs several times what SDL's own software renderer does.
-bool DrawsGlOnTheCpu(SDL_Renderer* renderer) {
-    SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::string_view(info.name).substr(0, 6) != "opengl") return false;
-    using GetString = const unsigned char* (*)(unsigned int);
-    constexpr unsigned int kGlRenderer = 0x1F01;
-    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
-    if (!name) return false;
-    const std::string_view rendererName(reinterpret_cast<const char*>(name));
-    for (std::string_view software : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
-        if (rendererName.find(software) != std::string_view::npos) return true;
-    return false;
-}
-
-// Synced to the display where it can be; the software renderer, drawing to a
-// plain window surface, where GL would only be emulated. SDL_RENDER_DRIVER chooses, if set.
-SDL_Renderer* CreateRenderer(SDL_Window* window) {
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, 0);
-    if (renderer && !Set("SDL_RENDER_DRIVER") && DrawsGlOnTheCpu(renderer)) {
-        SDL_DestroyRenderer(renderer);
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+// Whether GL draws on the CPU here (Mesa's llvmpipe, as under Xvfb or in a
+// virtual machine), where it costs several times what SDL's own software
+// renderer does. Asked of a context in a hidden window of its own.
+bool GlDrawsOnTheCpu() {
+    SDL_Window* probe = SDL_CreateWindow("smiapp", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!probe) return false;
+    bool onTheCpu = false;
+    if (SDL_GLContext context = SDL_GL_CreateContext(probe)) {
+        using GetString = const unsigned char* (*)(unsigned int);
+        constexpr unsigned int kGlRenderer = 0x1F01;
+        const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+        const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+        const std::string_view renderer = name ? reinterpret_cast<const char*>(name) : "";
+        for (std::string_view software : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
+            onTheCpu = onTheCpu || renderer.find(software) != std::string_view::npos;
+        SDL_GL_DeleteContext(context);
     }
-    return renderer;
+    SDL_DestroyWindow(probe);
+    return onTheCpu;
 }
 
 // The window as the live loop's platform: SDL's clock and event wait, its
@@ -93,6 +87,7 @@ public:
     WindowPort& operator=(const WindowPort&) = delete;
 
     void OpenWindow();
+    void StartVideo();
     void OpenSound();
     void Restore();
 
@@ -119,12 +114,10 @@ public:
 
 private:
     void HandleEvent(const SDL_Event& event);
-    void ShowPicture();
     void ToggleFullScreen();
 
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
+    std::unique_ptr<Presenter> presenter_;
     bool videoUp_ = false;
     std::unique_ptr<Speaker> speaker_;
     int toneHz_ = 0;
@@ -133,6 +126,7 @@ private:
     pc::Frame drawn_;  // the frame the window shows
     bool haveDrawn_ = false;
     bool fullScreen_ = false;
+    int windowedWidth_ = 0, windowedHeight_ = 0;  // the window's size before it went full screen
 
     std::vector<pc::KeyEvent> arrived_;  // keys not yet taken
     bool swallowText_ = false;           // the last key pressed was taken: its text is not typed
@@ -145,9 +139,18 @@ void WindowPort::OpenWindow() {
     // compositor stays.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        throw std::runtime_error("cannot open a window on " + DisplayName() + " (SDL: " + SDL_GetError() + ")");
-    videoUp_ = true;
+    StartVideo();
+    // The GL driver keeps its threads (one a core, for Mesa's llvmpipe) for as
+    // long as the display is open: a GL that draws on the CPU is asked, and
+    // the display opened again for SDL's own software renderer.
+    bool software = false;
+    if (!Set("SDL_RENDER_DRIVER") && GlDrawsOnTheCpu()) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        videoUp_ = false;
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        software = true;
+        StartVideo();
+    }
 
     int scale = 1;
     if (SDL_Rect usable; SDL_GetDisplayUsableBounds(0, &usable) == 0)
@@ -156,42 +159,48 @@ void WindowPort::OpenWindow() {
                                kPictureHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
     SDL_SetWindowMinimumSize(window_, kPictureWidth / 4, kPictureHeight / 4);
+    WatchTheDisplay(window_);
 
-    renderer_ = CreateRenderer(window_);
-    if (!renderer_) throw std::runtime_error(std::string("cannot draw in a window: ") + SDL_GetError());
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, kPictureWidth,
-                                 kPictureHeight);
-    if (!texture_) throw std::runtime_error(std::string("cannot draw in a window: ") + SDL_GetError());
-
+    if (software) presenter_ = SurfacePresenter(window_);
+    if (!presenter_) presenter_ = RendererPresenter(window_);
     // Black until the first frame, as a monitor warming up.
-    SDL_UpdateTexture(texture_, nullptr, picture_.Bytes(), pixels::Picture::kPitch);
-    ShowPicture();
+    presenter_->ShowAll(picture_);
     SDL_StartTextInput();
+}
+
+void WindowPort::StartVideo() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        throw std::runtime_error("cannot open a window on " + DisplayName() + " (SDL: " + SDL_GetError() + ")");
+    videoUp_ = true;
 }
 
 void WindowPort::OpenSound() {
     std::string problem;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-        problem = SDL_GetError();
-    else
-        speaker_ = Speaker::Open(problem);
+    speaker_ = Speaker::Open(problem);
     if (!speaker_) std::fprintf(stderr, "smiapp: no sound, the speaker stays silent: %s\n", problem.c_str());
 }
 
 void WindowPort::Restore() {
     speaker_.reset();
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (DisplayLost()) {
+        // The window went with the display: only the sound is let go.
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    presenter_.reset();
     if (window_) SDL_DestroyWindow(window_);
-    texture_ = nullptr;
-    renderer_ = nullptr;
     window_ = nullptr;
     if (videoUp_) SDL_Quit();
     videoUp_ = false;
 }
 
-// Sleeps in SDL's event wait, handling events as they come.
+// Sleeps in SDL's event wait, handling events as they come; wakes to let
+// the sound device go when it has been silent a while.
 void WindowPort::Wait(std::optional<common::WallTime> until) {
+    if (speaker_) {
+        speaker_->Rest(Now());
+        if (const std::optional<common::WallTime> rest = speaker_->RestDue()) until = until ? std::min(*until, *rest) : *rest;
+    }
     int ms = 60'000;
     if (until) {
         // Whole milliseconds, rounded up: a wait cut short would only wake again at once.
@@ -206,17 +215,21 @@ common::LivePort::Input WindowPort::TakeInput() {
     while (SDL_PollEvent(&event)) HandleEvent(event);
     Input input;
     input.keys.swap(arrived_);
-    input.ended = closed_;
+    // A display that went away ends the window as closing it does.
+    input.ended = closed_ || DisplayLost();
     return input;
 }
 
+// Only the scan lines that changed are drawn and sent to the texture; a frame
+// that draws like the last is not presented at all.
 void WindowPort::Draw(const pc::Frame& frame) {
-    if (haveDrawn_ && !pc::LooksDifferent(frame, drawn_, pc::CursorBlink::Drawn)) return;
+    const std::vector<pixels::LineSpan> lines = haveDrawn_ ? pixels::ChangedLines(drawn_, frame)
+                                                           : std::vector{pixels::LineSpan{0, kPictureHeight}};
     drawn_ = frame;
     haveDrawn_ = true;
-    pixels::DrawFrame(drawn_, picture_);
-    SDL_UpdateTexture(texture_, nullptr, picture_.Bytes(), pixels::Picture::kPitch);
-    ShowPicture();
+    if (lines.empty()) return;
+    for (const pixels::LineSpan& span : lines) pixels::DrawLines(drawn_, picture_, span);
+    presenter_->ShowLines(picture_, lines);
 }
 
 void WindowPort::HandleEvent(const SDL_Event& event) {
@@ -243,31 +256,24 @@ void WindowPort::HandleEvent(const SDL_Event& event) {
             break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                ShowPicture();
+                presenter_->ShowAll(picture_);
             break;
         default:
             break;
     }
 }
 
-void WindowPort::ShowPicture() {
-    int width = 0, height = 0;
-    SDL_GetRendererOutputSize(renderer_, &width, &height);
-    const Rect at = PictureRect(width, height);
-    const SDL_Rect target{at.x, at.y, at.width, at.height};
-    // Whole-number scales keep every pixel square; only a shrunk picture is smoothed.
-    SDL_SetTextureScaleMode(texture_, at.width < kPictureWidth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
-    SDL_RenderPresent(renderer_);
-}
-
+// Leaving the full screen, SDL goes on taking the window for as large as the
+// screen until a window manager says otherwise, and where none does (or
+// before it does) the picture would stay laid out for the screen, cut off:
+// the window is given its own size again, which SDL then reads back.
 void WindowPort::ToggleFullScreen() {
+    if (!fullScreen_) SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
     fullScreen_ = !fullScreen_;
     SDL_SetWindowFullscreen(window_, fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!fullScreen_) SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
     SDL_ShowCursor(fullScreen_ ? SDL_DISABLE : SDL_ENABLE);
-    ShowPicture();
+    presenter_->ShowAll(picture_);
 }
 
 class LiveWindowHost final : public WindowHost {

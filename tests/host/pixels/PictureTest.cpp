@@ -204,3 +204,19 @@ TEST(CursorShape, StartBelowEndShowsNothingAnywhere) {
         EXPECT_FALSE((pc::CursorState{0, 0, shape}.Visible())) << std::hex << shape;
     }
 }
+
+// A range of scan lines in the colours of their own lines, even when a colour
+// changed above the range; the lines outside it stay as they were.
+TEST(Picture, DrawingARangeOfLinesTouchesThoseLinesOnly) {
+    pc::Frame frame = BlankFrame();
+    for (int column = 0; column < pc::kScreenColumns; ++column) Put(frame, 6, column, 0xDB, 0x01);
+    frame.colourChanges.push_back({90, 1, {50, 60, 70}});
+    Picture picture;
+    picture.pixels.assign(picture.pixels.size(), pixels::PackPixel({1, 1, 1}));
+    pixels::DrawLines(frame, picture, {100, 104});
+    for (int y = 0; y < Picture::kHeight; ++y) {
+        const bool drawn = y >= 100 && y < 104;
+        const pc::Rgb expected = drawn ? pc::Rgb{50, 60, 70} : pc::Rgb{1, 1, 1};
+        EXPECT_EQ(picture.At(300, y), expected) << "line " << y;
+    }
+}

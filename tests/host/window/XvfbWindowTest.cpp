@@ -60,10 +60,15 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds poll =
     return done();
 }
 
+// Where the window's sound goes: to a file (SDL's disk driver), or to what
+// the machine has, as a user's run finds it.
+enum class SoundOut { Recorded, TheMachines };
+
 // smiapp --window in a directory of its own, its output in files beside it.
 class WindowProgram {
 public:
-    WindowProgram(const fs::path& directory, const std::string& display) : directory_(directory) {
+    WindowProgram(const fs::path& directory, const std::string& display, SoundOut sound = SoundOut::Recorded)
+        : directory_(directory) {
         fs::create_directories(directory_ / "run");
         const std::string run = (directory_ / "run").string(), out = Path("stdout"), err = Path("stderr"),
                           audio = Path("audio.raw");
@@ -73,8 +78,12 @@ public:
             ::unsetenv("DISPLAY");
         } else {
             ::setenv("DISPLAY", display.c_str(), 1);
+        }
+        if (sound == SoundOut::Recorded) {
             ::setenv("SDL_AUDIODRIVER", "disk", 1);
             ::setenv("SDL_DISKAUDIOFILE", audio.c_str(), 1);
+        } else {
+            ::unsetenv("SDL_AUDIODRIVER");
         }
         if (SMIAPP_SANITIZED) {
             // Libraries we do not own leak at exit: D-Bus a buffer (suppressed),
@@ -179,6 +188,11 @@ protected:
         flush();
     }
 
+    // Whether the window at `at` comes to show one of the pictures; `fewest`
+    // says how close it came.
+    bool WindowComesToShow(const std::vector<pixels::Picture>& pictures, const window::Rect& at,
+                           std::size_t& fewest) const;
+
     ScratchDirectory scratch_;
     std::optional<XvfbServer> xvfb_;
 };
@@ -250,32 +264,95 @@ std::vector<std::int16_t> ReadSamples(const std::string& path) {
 
 const fs::path kFixtures = fs::path(SMIAPP_SOURCE_DIR) / "tests/app/fixtures";
 
+// The whole run as the window is typed at: the first answer, with a Right at
+// its end (refused: a beep) and an Alt key the field ignores (its letter must
+// not be typed as well); then, much later, the rest.
+constexpr double kPauseMs = 60'000;
+
+std::vector<ScriptPart> FirstPart() {
+    return {Keys("123456"), QuestionnaireKeys()[0], pc::key::Right, pc::ExtendedKey(45)};
+}
+
+std::vector<ScriptPart> RestOfTheRun() {
+    const std::vector<ScriptPart> answers = QuestionnaireKeys();
+    std::vector<ScriptPart> rest(answers.begin() + 1, answers.end());
+    rest.push_back(Keys(" x"));  // the instructions, the credits
+    return rest;
+}
+
+// The same run headless: how it ended, the frame shown once the first part
+// is in, and how many beeps the run gives.
+struct HeadlessWholeRun {
+    int status = -1;
+    std::string haltReport;
+    pc::Frame form;
+    int beeps = 0;
+};
+
+HeadlessWholeRun RunHeadless() {
+    ScratchDirectory headlessDirectory;
+    std::vector<ScriptPart> script = FirstPart();
+    for (const ScriptPart& part : RestOfTheRun()) script.push_back(At(kPauseMs, part));
+    HeadlessRun run(script);
+    HeadlessWholeRun result;
+    result.status = run.RunProgramToEnd();
+    result.haltReport = run.HaltReport();
+    for (const pc::Frame& frame : run.Frames())
+        if (frame.time < pc::Ticks(kPauseMs * pc::kTicksPerMillisecond)) result.form = frame;
+    result.beeps = run.Beeps();
+    return result;
+}
+
+// The names of a process's threads.
+std::vector<std::string> ThreadNames(pid_t pid) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::string name = ReadWholeFile(task.path() / "comm");
+        while (!name.empty() && name.back() == '\n') name.pop_back();
+        names.push_back(name);
+    }
+    return names;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
+}
+
 }  // namespace
+
+bool XvfbWindow::WindowComesToShow(const std::vector<pixels::Picture>& pictures, const window::Rect& at,
+                                   std::size_t& fewest) const {
+    fewest = SIZE_MAX;
+    return WaitFor(
+        [&] {
+            const XwdScreen screen(xvfb_->ScreenFile());
+            if (!screen.Valid()) return false;
+            for (const pixels::Picture& picture : pictures) fewest = std::min(fewest, Differences(screen, at, picture));
+            return fewest == 0;
+        },
+        100ms);
+}
 
 // The whole run as typed in the window: the picture pixel-exact to the frames,
 // a refused key's beep in the recorded sound, the report as in the terminal.
 TEST_F(XvfbWindow, AWholeRunTypedInTheWindow) {
-    // The first answer typed, with a Right at its end (refused: a beep) and an
-    // Alt key the field ignores (its letter must not be typed as well); the
-    // screen is compared there, and the rest typed after.
-    constexpr double kPauseMs = 60'000;
-    const std::vector<ScriptPart> answers = QuestionnaireKeys();
-    const std::vector<ScriptPart> firstPart = {Keys("123456"), answers[0], pc::key::Right, pc::ExtendedKey(45)};
-    std::vector<ScriptPart> rest(answers.begin() + 1, answers.end());
-    rest.push_back(Keys(" x"));  // the instructions, the credits
+    const std::vector<ScriptPart> firstPart = FirstPart(), rest = RestOfTheRun();
 
     // What the frames show at that point, and how many beeps the run gives.
     pc::Frame formFrame;
     int beeps = 0;
     {
-        ScratchDirectory headlessDirectory;
-        std::vector<ScriptPart> script = firstPart;
-        for (const ScriptPart& part : rest) script.push_back(At(kPauseMs, part));
-        HeadlessRun run(script);
-        ASSERT_EQ(run.RunProgramToEnd(), 0) << run.HaltReport();
-        for (const pc::Frame& frame : run.Frames())
-            if (frame.time < pc::Ticks(kPauseMs * pc::kTicksPerMillisecond)) formFrame = frame;
-        beeps = run.Beeps();
+        const HeadlessWholeRun run = RunHeadless();
+        ASSERT_EQ(run.status, 0) << run.haltReport;
+        formFrame = run.form;
+        beeps = run.beeps;
         ASSERT_EQ(ScreenView(formFrame).Text(2, 24, 6), "My BBS") << ScreenView(formFrame).Dump();
     }
     const std::vector<pixels::Picture> expected = PicturesOf(formFrame);
@@ -289,14 +366,7 @@ TEST_F(XvfbWindow, AWholeRunTypedInTheWindow) {
 
     TypeInWindow(firstPart);
     std::size_t fewest = SIZE_MAX;
-    const bool same = WaitFor(
-        [&] {
-            const XwdScreen screen(xvfb_->ScreenFile());
-            if (!screen.Valid()) return false;
-            for (const pixels::Picture& picture : expected) fewest = std::min(fewest, Differences(screen, at, picture));
-            return fewest == 0;
-        },
-        100ms);
+    const bool same = WindowComesToShow(expected, at, fewest);
     EXPECT_TRUE(same) << "the window never showed the form screen as the frames have it; at best "
                       << fewest << " pixels differ";
 
@@ -381,6 +451,84 @@ TEST_F(XvfbWindow, ClosedAtTheSendingInstructionsItWritesTheReportFirst) {
                           "wrote My_BBS.APP (48 lines, code page 437, CR LF)\n"),
               std::string::npos)
         << errors;
+}
+
+// Asking GL whether it draws on the CPU (Mesa's llvmpipe does under Xvfb, and
+// starts a thread a core for it) leaves none of its threads behind.
+TEST_F(XvfbWindow, OpensWithNoThreadLeftFromAskingGl) {
+    WindowProgram program(scratch_.Path() / "window", xvfb_->Display());
+    const std::string id = WaitForWindow();
+    ASSERT_FALSE(id.empty()) << "no window appeared\n" << ReadWholeFile(program.Path("stderr"));
+    std::string named;
+    const std::vector<std::string> threads = ThreadNames(program.Pid());
+    for (const std::string& name : threads) named += " " + name;
+    EXPECT_LE(threads.size(), 2u) << "the program's own thread and the recorded sound's, not:" << named;
+}
+
+// On a machine without a sound card, as this one, the user reads the
+// program's one line about it, and none of the sound library's own.
+TEST_F(XvfbWindow, NoSoundCardIsOneLineOfTheProgramsOwn) {
+    WindowProgram program(scratch_.Path() / "window", xvfb_->Display(), SoundOut::TheMachines);
+    const std::string id = WaitForWindow();
+    ASSERT_FALSE(id.empty()) << "no window appeared\n" << ReadWholeFile(program.Path("stderr"));
+    Xdotool("key ctrl+c");
+    const std::optional<int> status = program.WaitForExit();
+    ASSERT_TRUE(status.has_value()) << "the program did not end";
+    EXPECT_EQ(*status, 255);
+    const std::string said = ReadWholeFile(program.Path("stderr"));
+    EXPECT_LE(Lines(said).size(), 1u) << said;
+    for (const std::string& line : Lines(said)) EXPECT_EQ(line.rfind("smiapp: ", 0), 0u) << line;
+}
+
+// Alt+Enter twice: the window's picture is laid out for the window again, not
+// for the screen. (Xvfb runs no window manager: the window keeps its size
+// while SDL takes it for as large as the screen.)
+TEST_F(XvfbWindow, FullScreenAndBackLaysThePictureOutForTheWindowAgain) {
+    const HeadlessWholeRun run = RunHeadless();
+    ASSERT_EQ(run.status, 0) << run.haltReport;
+    const std::vector<pixels::Picture> expected = PicturesOf(run.form);
+
+    WindowProgram program(scratch_.Path() / "window", xvfb_->Display());
+    const std::string id = WaitForWindow();
+    ASSERT_FALSE(id.empty()) << "no window appeared\n" << ReadWholeFile(program.Path("stderr"));
+    const window::Rect at = Geometry(id);
+    // The pointer out of the way: back from the full screen its arrow shows.
+    Xdotool("mousemove 0 0");
+    TypeInWindow(FirstPart());
+    std::size_t fewest = 0;
+    ASSERT_TRUE(WindowComesToShow(expected, at, fewest)) << "at best " << fewest << " pixels differ";
+
+    Xdotool("key alt+Return");
+    const bool laidOutAgain = WaitFor([&] {
+        const XwdScreen screen(xvfb_->ScreenFile());
+        if (!screen.Valid()) return false;
+        for (const pixels::Picture& picture : expected)
+            if (Differences(screen, at, picture) == 0) return false;
+        return true;
+    });
+    ASSERT_TRUE(laidOutAgain) << "the full screen never changed the picture";
+    Xdotool("key alt+Return");
+    EXPECT_TRUE(WindowComesToShow(expected, at, fewest))
+        << "back from the full screen, at best " << fewest << " pixels differ";
+    EXPECT_EQ(Geometry(id), at);
+}
+
+// The X server killed under a running window: the run ends as when the window
+// is closed, through the program's own stop, with its one line and not Xlib's.
+TEST_F(XvfbWindow, ADisplayThatGoesAwayEndsTheRunAsAClosedWindow) {
+    WindowProgram program(scratch_.Path() / "window", xvfb_->Display());
+    const std::string id = WaitForWindow();
+    ASSERT_FALSE(id.empty()) << "no window appeared\n" << ReadWholeFile(program.Path("stderr"));
+    xvfb_.reset();
+    const std::optional<int> status = program.WaitForExit();
+    ASSERT_TRUE(status.has_value()) << "the program did not end";
+    EXPECT_EQ(*status, 255);
+    std::vector<std::string> said;  // but for SDL's disk driver saying where the sound goes
+    for (const std::string& line : Lines(ReadWholeFile(program.Path("stderr"))))
+        if (line.rfind("CRITICAL: ", 0) != 0) said.push_back(line);
+    EXPECT_EQ(said, std::vector<std::string>{"smiapp: the display went away"});
+    EXPECT_EQ(ReadWholeFile(program.Path("stdout")), "^C\r\n");
+    EXPECT_TRUE(fs::is_empty(program.RunDirectory())) << "no report";
 }
 
 // Without a display: one line on stderr, exit status 2, nothing else done.
