@@ -1,5 +1,7 @@
 #include "pc/Frame.h"
 
+#include <cstring>
+
 namespace pc {
 
 namespace {
@@ -30,6 +32,21 @@ bool SameColoursShown(const Frame& a, const Frame& b) {
     return true;
 }
 
+// Word by word and to the end: most frames are like the last, so the whole
+// text is compared anyway, and this way every compiler makes it fast (in
+// WebAssembly a library memcmp goes byte by byte).
+bool SameText(const Frame& a, const Frame& b) {
+    static_assert(kTextMemoryBytes % sizeof(std::uint64_t) == 0);
+    std::uint64_t differ = 0;
+    for (std::size_t at = 0; at < a.text.size(); at += sizeof differ) {
+        std::uint64_t wordA, wordB;
+        std::memcpy(&wordA, a.text.data() + at, sizeof wordA);
+        std::memcpy(&wordB, b.text.data() + at, sizeof wordB);
+        differ |= wordA ^ wordB;
+    }
+    return differ == 0;
+}
+
 }  // namespace
 
 bool ShowsBlinkingText(const Frame& frame) {
@@ -39,7 +56,7 @@ bool ShowsBlinkingText(const Frame& frame) {
 }
 
 bool LooksDifferent(const Frame& a, const Frame& b, CursorBlink cursor) {
-    if (a.text != b.text || a.cursorVisible != b.cursorVisible) return true;
+    if (!SameText(a, b) || a.cursorVisible != b.cursorVisible) return true;
     if (a.cursorVisible && (a.cursorColumn != b.cursorColumn || a.cursorRow != b.cursorRow ||
                             a.cursorShape != b.cursorShape))
         return true;
