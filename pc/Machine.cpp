@@ -11,12 +11,6 @@
 
 namespace pc {
 
-namespace {
-
-Machine* gCurrentMachine = nullptr;
-
-}  // namespace
-
 Machine::Machine(Host& host, pc::Disk& disk, Polling polling)
     : host_(host),
       disk_(disk),
@@ -112,15 +106,9 @@ void Machine::StopTone() {
     host_.SetTone(0, now_);
 }
 
-int Machine::StatusNow() noexcept {
-    if (now_ >= status_.until) {
-        status_ = NextStatusSpan(status_);
-        if (now_ >= status_.until) status_ = StatusSpanAt(now_);  // a long way on since the last read
-        statusQuietUntil_ = std::min(status_.until, nextEvent_);
-    }
-    pollEnd_ = now_;
-    return status_.value;
-}
+// A long way on since the last read: found afresh, out of the way of the
+// common step to the next span.
+void Machine::FindStatus() noexcept { status_ = StatusSpanAt(now_); }
 
 bool Machine::WriteBus(std::uint16_t port, std::uint8_t value) noexcept {
     if (WriteBusQuickly(port, value)) return true;
@@ -170,30 +158,22 @@ void Machine::ThrowStop() {
 }
 
 Machine& CurrentMachine() {
-    if (!gCurrentMachine) throw std::logic_error("no machine is running");
-    return *gCurrentMachine;
+    if (!gRunningMachine) throw std::logic_error("no machine is running");
+    return *gRunningMachine;
 }
 
-MachineScope::MachineScope(Machine& machine) : previous_(gCurrentMachine) {
-    gCurrentMachine = &machine;
+MachineScope::MachineScope(Machine& machine) : previous_(gRunningMachine) {
+    gRunningMachine = &machine;
 }
 
-MachineScope::~MachineScope() { gCurrentMachine = previous_; }
-
-int ReadBusQuickly(std::uint16_t port) noexcept {
-    return gCurrentMachine ? gCurrentMachine->ReadBusQuickly(port) : Machine::kStopped;
-}
-
-bool WriteBusQuickly(std::uint16_t port, std::uint8_t value) noexcept {
-    return gCurrentMachine && gCurrentMachine->WriteBusQuickly(port, value);
-}
+MachineScope::~MachineScope() { gRunningMachine = previous_; }
 
 int ReadBus(std::uint16_t port) noexcept {
-    return gCurrentMachine ? gCurrentMachine->ReadBus(port) : Machine::kStopped;
+    return gRunningMachine ? gRunningMachine->ReadBus(port) : Machine::kStopped;
 }
 
 bool WriteBus(std::uint16_t port, std::uint8_t value) noexcept {
-    return gCurrentMachine && gCurrentMachine->WriteBus(port, value);
+    return gRunningMachine && gRunningMachine->WriteBus(port, value);
 }
 
 void ThrowWhatStoppedTheMachine() { CurrentMachine().ThrowStop(); }

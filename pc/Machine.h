@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -178,7 +179,16 @@ private:
         const auto reads = std::uint32_t(statusQuietUntil_ - 1 - at) / std::uint32_t(kPortReadCost);
         return at + Ticks(reads) * kPortReadCost;
     }
-    int StatusNow() noexcept;
+    int StatusNow() noexcept {
+        if (now_ >= status_.until) {
+            StepStatusSpan(status_);
+            if (now_ >= status_.until) FindStatus();
+            statusQuietUntil_ = std::min(status_.until, nextEvent_);
+        }
+        pollEnd_ = now_;
+        return status_.value;
+    }
+    [[gnu::noinline]] void FindStatus() noexcept;
     // Anything the program does but read the status register ends a poll.
     void EndPoll() { pollEnd_ = kNoPoll; }
 
@@ -226,6 +236,8 @@ private:
 
 // The one machine of a run; the console services and the ports reach it here.
 Machine& CurrentMachine();
+// The same, or null, for the ports' own way in, which must not throw.
+inline Machine* gRunningMachine = nullptr;
 
 class MachineScope {
 public:

@@ -1,68 +1,70 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "pc/VirtualTime.h"
 
 namespace pc {
 
-// A stretch of time over which the status register (3DAh) holds one value,
-// as long as it lasts: the display part of a visible scan line, its blank
-// part, the vertical blank before and after the retrace, the retrace.
+// The stretches of a frame over which the status register (3DAh) holds one
+// value, as long as each lasts: for every visible scan line its display part
+// and its blank part (the last line's runs on through the vertical blank),
+// the vertical retrace, and the blank after it.
+inline constexpr int kStatusSpansPerFrame = 2 * kVisibleLines + 2;
+
 struct StatusSpan {
-    Ticks from = 0;
-    Ticks until = 0;  // the first moment of the next span
+    Ticks frameStart = 0;  // of the frame the span is in
+    int index = 0;         // in the frame, from 0
+    Ticks until = 0;       // the first moment of the next span
     std::uint8_t value = 0;
-    int line = 0;  // the scan line of the frame that `from` is on
     friend bool operator==(const StatusSpan&, const StatusSpan&) = default;
 };
+
+namespace status_span {
+
+struct Shape {
+    std::int32_t end;  // from the frame's start
+    std::uint8_t value;
+};
+
+constexpr std::array<Shape, kStatusSpansPerFrame> FrameOfSpans() {
+    constexpr std::uint8_t kDisplayDisabled = 0x01, kVerticalRetrace = 0x08;
+    constexpr Ticks kDisplayPart = kVisibleCharactersPerLine * kTicksPerCharacter;
+    std::array<Shape, kStatusSpansPerFrame> spans{};
+    for (int line = 0; line < kVisibleLines; ++line) {
+        const Ticks lineStart = line * kTicksPerLine;
+        const Ticks blankEnd = line + 1 < kVisibleLines ? lineStart + kTicksPerLine : kRetraceStartLine * kTicksPerLine;
+        spans[2 * line] = {std::int32_t(lineStart + kDisplayPart), 0};
+        spans[2 * line + 1] = {std::int32_t(blankEnd), kDisplayDisabled};
+    }
+    spans[2 * kVisibleLines] = {std::int32_t(kRetraceEndLine * kTicksPerLine), kDisplayDisabled | kVerticalRetrace};
+    spans[2 * kVisibleLines + 1] = {std::int32_t(kTicksPerFrame), kDisplayDisabled};
+    return spans;
+}
+
+inline constexpr std::array<Shape, kStatusSpansPerFrame> kFrame = FrameOfSpans();
+static_assert(kTicksPerFrame <= INT32_MAX, "a span's end must fit the table");
+
+}  // namespace status_span
 
 // The span that holds at `now`.
 StatusSpan StatusSpanAt(Ticks now) noexcept;
 
-namespace status_span {
-
-inline constexpr std::uint8_t kDisplayDisabled = 0x01;
-inline constexpr std::uint8_t kVerticalRetrace = 0x08;
-inline constexpr Ticks kDisplayPart = kVisibleCharactersPerLine * kTicksPerCharacter;
-inline constexpr int kLastVisibleLine = kVisibleLines - 1;
-
-constexpr Ticks Lines(int count) { return Ticks(count) * kTicksPerLine; }
-
-// The span that begins at `lineStart` + `offset` on `line`, where one begins.
-constexpr StatusSpan SpanFrom(Ticks lineStart, int line, Ticks offset) noexcept {
-    if (line < kVisibleLines) {
-        if (offset < kDisplayPart) return {lineStart, lineStart + kDisplayPart, 0, line};
-        // The blank end of the last visible line runs on into the vertical blank.
-        const Ticks end = line == kLastVisibleLine ? lineStart + Lines(kRetraceStartLine - line)
-                                                   : lineStart + kTicksPerLine;
-        return {lineStart + kDisplayPart, end, kDisplayDisabled, line};
-    }
-    if (line < kRetraceStartLine) {
-        const Ticks blankStart = lineStart - Lines(line - kLastVisibleLine) + kDisplayPart;
-        return {blankStart, lineStart + Lines(kRetraceStartLine - line), kDisplayDisabled, kLastVisibleLine};
-    }
-    if (line < kRetraceEndLine) {
-        const Ticks retraceStart = lineStart - Lines(line - kRetraceStartLine);
-        return {retraceStart, retraceStart + Lines(kRetraceEndLine - kRetraceStartLine),
-                std::uint8_t(kDisplayDisabled | kVerticalRetrace), kRetraceStartLine};
-    }
-    const Ticks blankStart = lineStart - Lines(line - kRetraceEndLine);
-    return {blankStart, blankStart + Lines(kLinesPerFrame - kRetraceEndLine), kDisplayDisabled, kRetraceEndLine};
+// Its first moment.
+constexpr Ticks StatusSpanStart(const StatusSpan& span) noexcept {
+    return span.frameStart + (span.index > 0 ? status_span::kFrame[span.index - 1].end : 0);
 }
 
-}  // namespace status_span
-
-// The span that follows `span`: what a busy-wait meets next, found without
-// dividing virtual time up into frames and lines again.
-constexpr StatusSpan NextStatusSpan(const StatusSpan& span) noexcept {
-    using namespace status_span;
-    if (span.line < kVisibleLines && span.value == 0)
-        return SpanFrom(span.from, span.line, kDisplayPart);  // the display part ended: its line's blank
-    if (span.line < kLastVisibleLine) return SpanFrom(span.until, span.line + 1, 0);
-    if (span.line == kLastVisibleLine) return SpanFrom(span.until, kRetraceStartLine, 0);
-    if (span.line == kRetraceStartLine) return SpanFrom(span.until, kRetraceEndLine, 0);
-    return SpanFrom(span.until, 0, 0);  // the next frame begins
+// Moves `span` on to the one that follows it: what a busy-wait meets next,
+// found without dividing virtual time up into frames and lines again.
+constexpr void StepStatusSpan(StatusSpan& span) noexcept {
+    if (++span.index == kStatusSpansPerFrame) {
+        span.index = 0;
+        span.frameStart += kTicksPerFrame;
+    }
+    span.until = span.frameStart + status_span::kFrame[span.index].end;
+    span.value = status_span::kFrame[span.index].value;
 }
 
 }  // namespace pc
