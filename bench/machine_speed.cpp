@@ -48,6 +48,6 @@ void Measure(const char* name, pc::Polling polling, int frames) {
 int main(int argc, char**) {
     const bool both = argc < 2;
     Measure("fast-forwarded polls", pc::Polling::FastForward, 70000);  // about 1000 s of virtual time
-    if (both) Measure("read by read", pc::Polling::ReadByRead, 7000);
+    if (both) Measure("read by read, each finding the status afresh", pc::Polling::ReadByRead, 7000);
     return 0;
 }

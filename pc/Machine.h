@@ -19,8 +19,8 @@
 namespace pc {
 
 // How the machine meets a busy-wait on the status register (see
-// LastPollReadBeforeAChange). Read by read only shows that both give the
-// program the same.
+// LastPollReadBeforeAChange). Read by read, each read finds the status afresh
+// from the time: only to show that both give the program the same.
 enum class Polling { FastForward, ReadByRead };
 
 // The emulated PC: a clock, and on its bus text memory, the cursor, the
@@ -34,9 +34,11 @@ public:
 
     Machine(Host& host, pc::Disk& disk, Polling polling = Polling::FastForward);
 
-    // Clock.
-    Ticks Now() const { return now_; }
+    // Clock. Between the reads of a poll taken on (see
+    // LastPollReadBeforeAChange), the time the last read ended read by read.
+    Ticks Now() const { return pollTakenFrom_ != kNoPoll ? pollTakenFrom_ : now_; }
     void Advance(Ticks duration) {
+        EndPoll();
         const Ticks target = now_ + duration;
         if (target < nextEvent_)
             now_ = target;  // the common case of a busy-wait: nothing falls due
@@ -117,7 +119,8 @@ public:
         const int value = ReadBusQuickly(port);
         if (value != kEventDue) return value;
         if (!RunUntilOrStop(now_ + kPortReadCost)) return kStopped;
-        return port == kStatusPort ? StatusNow() : vga_.Read(port);
+        if (port != kStatusPort) return vga_.Read(port);
+        return polling_ == Polling::ReadByRead ? StatusSpanAt(now_).value : StatusNow();
     }
     bool WriteBus(std::uint16_t port, std::uint8_t value) noexcept;
     [[noreturn]] void ThrowStop();
@@ -128,22 +131,34 @@ public:
     // WebAssembly keeps them out of all that a sleep has to unwind.
     static constexpr int kEventDue = -2;
     int ReadBusQuickly(std::uint16_t port) noexcept {
-        Ticks at = now_ + kPortReadCost;
         if (port == kStatusPort) {
+            Ticks at = now_ + kPortReadCost;
+            if (polling_ == Polling::ReadByRead) [[unlikely]] {
+                if (at >= nextEvent_) return kEventDue;
+                now_ = at;
+                return StatusSpanAt(now_).value;
+            }
             if (at < statusQuietUntil_) {
-                if (now_ == pollEnd_ && polling_ == Polling::FastForward) at = LastPollReadBeforeAChange(at);
+                if (now_ == pollEnd_) {
+                    pollTakenFrom_ = at;
+                    at = LastPollReadBeforeAChange(at);
+                }
                 now_ = pollEnd_ = at;
                 return status_.value;
             }
+            pollTakenFrom_ = kNoPoll;  // the poll went on: its last read stands
             if (at >= nextEvent_) return kEventDue;
             now_ = at;
             return StatusNow();
         }
+        EndPoll();
+        const Ticks at = now_ + kPortReadCost;
         if (at >= nextEvent_) return kEventDue;
         now_ = at;
         return vga_.Read(port);
     }
     bool WriteBusQuickly(std::uint16_t port, std::uint8_t value) noexcept {
+        EndPoll();
         const Ticks at = now_ + kPortWriteCost;
         if (at >= nextEvent_ || vga_.WriteCommits(port)) return false;
         now_ = at;
@@ -169,11 +184,15 @@ private:
     Ticks NextVisibleChange() const override { return beam_.NextVisibleChange(ProgramWaitsForKey()); }
 
     // A read of the status register that finds it as the read just before
-    // did, with nothing in between, is a poll: the program reads on until the
-    // value changes. Nothing else can happen before the next change, beam
-    // event or host service, so this read is taken to the last one the
-    // program would make before then; the next lands when it would have.
-    // No span of the status lasts for 2^32 ticks: the reads are counted in 32
+    // did, with nothing in between, is taken for a poll: the program reads on
+    // until the value changes. Nothing else can happen before the next change,
+    // beam event or host service, so this read is taken on to the last one
+    // the program would make before then, and the next lands when it would
+    // have. A program that does anything else instead finds the clock where
+    // this read left it, read by read (EndPoll). Only one that counts the
+    // reads which find the status unchanged could tell.
+    //
+    // No span of the status lasts 2^32 ticks: the reads are counted in 32
     // bits, which WebAssembly divides a good deal faster.
     Ticks LastPollReadBeforeAChange(Ticks at) const {
         const auto reads = std::uint32_t(statusQuietUntil_ - 1 - at) / std::uint32_t(kPortReadCost);
@@ -186,11 +205,16 @@ private:
             statusQuietUntil_ = std::min(status_.until, nextEvent_);
         }
         pollEnd_ = now_;
+        pollTakenFrom_ = kNoPoll;
         return status_.value;
     }
     [[gnu::noinline]] void FindStatus() noexcept;
-    // Anything the program does but read the status register ends a poll.
-    void EndPoll() { pollEnd_ = kNoPoll; }
+    // Anything the program does but read the status register ends a poll; a
+    // read taken on to the poll's end goes back to where it ended read by read.
+    void EndPoll() noexcept {
+        if (pollTakenFrom_ != kNoPoll) now_ = pollTakenFrom_;
+        pollTakenFrom_ = pollEnd_ = kNoPoll;
+    }
 
     // Advance for the bus: false when the machine stopped on the way.
     bool AdvanceForBus(Ticks duration) noexcept {
@@ -230,6 +254,7 @@ private:
     StatusSpan status_;
     Ticks statusQuietUntil_ = 0;  // the status holds and no event falls due before this
     Ticks pollEnd_ = kNoPoll;     // when the read of a poll that may go on ended
+    Ticks pollTakenFrom_ = kNoPoll;  // and when it would have ended, read by read
     Keyboard keyboard_;
     Beam beam_;
 };
