@@ -11,6 +11,12 @@
 
 namespace pc {
 
+namespace {
+
+Machine* gRunningMachine = nullptr;
+
+}  // namespace
+
 Machine::Machine(Host& host, pc::Disk& disk, Polling polling)
     : host_(host),
       disk_(disk),
@@ -167,6 +173,14 @@ MachineScope::MachineScope(Machine& machine) : previous_(gRunningMachine) {
 }
 
 MachineScope::~MachineScope() { gRunningMachine = previous_; }
+
+int ReadBusQuickly(std::uint16_t port) noexcept {
+    return gRunningMachine ? gRunningMachine->ReadBusQuickly(port) : Machine::kStopped;
+}
+
+bool WriteBusQuickly(std::uint16_t port, std::uint8_t value) noexcept {
+    return gRunningMachine && gRunningMachine->WriteBusQuickly(port, value);
+}
 
 int ReadBus(std::uint16_t port) noexcept {
     return gRunningMachine ? gRunningMachine->ReadBus(port) : Machine::kStopped;

@@ -261,8 +261,6 @@ private:
 
 // The one machine of a run; the console services and the ports reach it here.
 Machine& CurrentMachine();
-// The same, or null, for the ports' own way in, which must not throw.
-inline Machine* gRunningMachine = nullptr;
 
 class MachineScope {
 public:
