@@ -63,9 +63,10 @@ void Machine::ServiceHost() {
     if (keyboard_.TakeInsistence()) HaltOnBreak();
 }
 
+// Read by read, no read is ever quiet: each one finds the status afresh.
 void Machine::NoteNextEvent() noexcept {
     nextEvent_ = std::min(beam_.NextEvent(), nextHostService_);
-    statusQuietUntil_ = std::min(status_.until, nextEvent_);
+    statusQuietUntil_ = polling_ == Polling::ReadByRead ? 0 : std::min(status_.until, nextEvent_);
 }
 
 void Machine::SetVideoMode(std::uint8_t mode) {
@@ -115,6 +116,8 @@ void Machine::StopTone() {
 // A long way on since the last read: found afresh, out of the way of the
 // common step to the next span.
 void Machine::FindStatus() noexcept { status_ = StatusSpanAt(now_); }
+
+int Machine::StatusAfresh() const noexcept { return StatusSpanAt(now_).value; }
 
 bool Machine::WriteBus(std::uint16_t port, std::uint8_t value) noexcept {
     if (WriteBusQuickly(port, value)) return true;

@@ -119,8 +119,7 @@ public:
         const int value = ReadBusQuickly(port);
         if (value != kEventDue) return value;
         if (!RunUntilOrStop(now_ + kPortReadCost)) return kStopped;
-        if (port != kStatusPort) return vga_.Read(port);
-        return polling_ == Polling::ReadByRead ? StatusSpanAt(now_).value : StatusNow();
+        return port == kStatusPort ? StatusNow() : vga_.Read(port);
     }
     bool WriteBus(std::uint16_t port, std::uint8_t value) noexcept;
     [[noreturn]] void ThrowStop();
@@ -130,14 +129,9 @@ public:
     // answers kEventDue or false. These never call the host, which in
     // WebAssembly keeps them out of all that a sleep has to unwind.
     static constexpr int kEventDue = -2;
-    int ReadBusQuickly(std::uint16_t port) noexcept {
+    [[gnu::always_inline]] int ReadBusQuickly(std::uint16_t port) noexcept {
         if (port == kStatusPort) {
             Ticks at = now_ + kPortReadCost;
-            if (polling_ == Polling::ReadByRead) [[unlikely]] {
-                if (at >= nextEvent_) return kEventDue;
-                now_ = at;
-                return StatusSpanAt(now_).value;
-            }
             if (at < statusQuietUntil_) {
                 if (now_ == pollEnd_) {
                     pollTakenFrom_ = at;
@@ -157,7 +151,7 @@ public:
         now_ = at;
         return vga_.Read(port);
     }
-    bool WriteBusQuickly(std::uint16_t port, std::uint8_t value) noexcept {
+    [[gnu::always_inline]] bool WriteBusQuickly(std::uint16_t port, std::uint8_t value) noexcept {
         EndPoll();
         const Ticks at = now_ + kPortWriteCost;
         if (at >= nextEvent_ || vga_.WriteCommits(port)) return false;
@@ -198,7 +192,9 @@ private:
         const auto reads = std::uint32_t(statusQuietUntil_ - 1 - at) / std::uint32_t(kPortReadCost);
         return at + Ticks(reads) * kPortReadCost;
     }
-    int StatusNow() noexcept {
+    [[gnu::always_inline]] int StatusNow() noexcept {
+        if (polling_ == Polling::ReadByRead) [[unlikely]]
+            return StatusAfresh();
         if (now_ >= status_.until) {
             StepStatusSpan(status_);
             if (now_ >= status_.until) FindStatus();
@@ -209,6 +205,7 @@ private:
         return status_.value;
     }
     [[gnu::noinline]] void FindStatus() noexcept;
+    [[gnu::noinline]] int StatusAfresh() const noexcept;
     // Anything the program does but read the status register ends a poll; a
     // read taken on to the poll's end goes back to where it ended read by read.
     void EndPoll() noexcept {
