@@ -63,19 +63,21 @@ int main() {
         b.machine.Advance(pc::kTicksPerFrame / 2);
         Report("FadeOut, called mid-frame", Timed(b.machine, FadeOut));
     }
-    {
-        const double virtualSeconds = 20;
-        Bench b({headless::ScriptEvent{pc::Milliseconds(std::int64_t(virtualSeconds * 1000)), {'x', false}}});
+    // The bars brighten for 122 frames (1.7 s), then hold: a run that ends
+    // at 2.5 s and one that ends 20 s later tell the two apart.
+    struct CreditsRun {
+        double cpu, virtualSeconds;
+    };
+    auto runCredits = [](double untilSeconds) {
+        Bench b({headless::ScriptEvent{pc::Milliseconds(std::int64_t(untilSeconds * 1000)), {'x', false}}});
         const double cpu = CpuSeconds();
-        const auto wall = std::chrono::steady_clock::now();
         const pc::Ticks duration = Timed(b.machine, ShowCredits);
-        const double cpuUsed = CpuSeconds() - cpu;
-        const double wallUsed =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
-        Report("ShowCredits until a key at 20 s", duration);
-        std::printf("credits loop, free-running host: %.3f s CPU (%.3f s wall) for %.1f s virtual\n", cpuUsed,
-                    wallUsed, pc::ToMilliseconds(duration) / 1000);
-        std::printf("  = %.1f%% of one CPU per virtual second\n",
-                    100 * cpuUsed / (pc::ToMilliseconds(duration) / 1000));
-    }
+        return CreditsRun{CpuSeconds() - cpu, pc::ToMilliseconds(duration) / 1000};
+    };
+    const CreditsRun emerging = runCredits(2.5), whole = runCredits(22.5);
+    Report("ShowCredits until a key at 22.5 s", pc::Ticks(whole.virtualSeconds * 1000 * pc::kTicksPerMillisecond));
+    std::printf("credits loop, free-running host, share of one CPU per virtual second:\n");
+    std::printf("  emerging (the first 2.5 s):  %.3f %%\n", 100 * emerging.cpu / emerging.virtualSeconds);
+    std::printf("  settled (the 20 s after):    %.3f %%\n",
+                100 * (whole.cpu - emerging.cpu) / (whole.virtualSeconds - emerging.virtualSeconds));
 }

@@ -1,5 +1,6 @@
-// How much host time the emulated PC needs for a second of virtual time when the
-// program busy-waits on the VGA status register, as the fades and the credits do.
+// How much host time the emulated PC needs for a frame of virtual time when the
+// program busy-waits on the VGA status register, as the fades and the credits
+// do: with polls fast-forwarded, and read by read.
 #include <chrono>
 #include <cstdio>
 
@@ -9,34 +10,44 @@
 
 namespace {
 
-void WaitForRetraceStart() {
-    while (pc::PortIn(0x3DA) & 0x08) {
+long gReads = 0;
+
+// A call of its own for each wait, as the program's are: in WebAssembly a
+// loop that never returns would run on in the baseline compiler's code.
+[[gnu::noinline]] void WaitForRetraceStart() {
+    while (++gReads, pc::PortIn(0x3DA) & 0x08) {
     }
-    while (!(pc::PortIn(0x3DA) & 0x08)) {
+    while (++gReads, !(pc::PortIn(0x3DA) & 0x08)) {
     }
+}
+
+void Measure(const char* name, pc::Polling polling, int frames) {
+    headless::HeadlessHost host({headless::ScriptEvent{pc::Milliseconds(3'600'000), {pc::CharacterKey('x'), false}}});
+    host.KeepFrames(false);
+    pc::Machine machine(host, host.Disk(), polling);
+    pc::MachineScope scope(machine);
+    machine.Advance(0);
+
+    gReads = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; ++i) WaitForRetraceStart();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    const double virtualSeconds = pc::ToMilliseconds(machine.Now()) / 1000.0;
+    std::printf("%s, %d frames (%.1f s virtual):\n", name, frames, virtualSeconds);
+    std::printf("  host time per frame:        %.1f us\n", seconds * 1e6 / frames);
+    std::printf("  port reads per frame:       %.0f made, of %.0f read by read\n", double(gReads) / frames,
+                double(machine.Now()) / double(pc::kPortReadCost) / frames);
+    std::printf("  host time per read made:    %.1f ns\n", seconds * 1e9 / double(gReads));
+    std::printf("  CPU share at real speed:    %.3f %% of one core (busy-waiting all the time)\n",
+                100.0 * seconds / virtualSeconds);
 }
 
 }  // namespace
 
-int main() {
-    headless::HeadlessHost host({headless::ScriptEvent{pc::Milliseconds(3'600'000), {pc::CharacterKey('x'), false}}});
-    host.KeepFrames(false);
-    pc::Machine machine(host, host.Disk());
-    pc::MachineScope scope(machine);
-    machine.Advance(0);
-
-    constexpr int kFrames = 7000;  // about 100 s of virtual time
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kFrames; ++i) WaitForRetraceStart();
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-
-    const double virtualSeconds = pc::ToMilliseconds(machine.Now()) / 1000.0;
-    const double portReads = double(machine.Now()) / double(pc::kPortReadCost);
-    std::printf("frames emulated:            %d (%.1f s virtual)\n", kFrames, virtualSeconds);
-    std::printf("host time per frame:        %.1f us\n", seconds * 1e6 / kFrames);
-    std::printf("host time per port read:    %.1f ns\n", seconds * 1e9 / portReads);
-    std::printf("CPU share at real speed:    %.2f %% of one core (busy-waiting all the time)\n",
-                100.0 * seconds / virtualSeconds);
+int main(int argc, char**) {
+    const bool both = argc < 2;
+    Measure("fast-forwarded polls", pc::Polling::FastForward, 70000);  // about 1000 s of virtual time
+    if (both) Measure("read by read, each finding the status afresh", pc::Polling::ReadByRead, 7000);
     return 0;
 }

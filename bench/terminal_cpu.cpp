@@ -1,11 +1,13 @@
 // The host CPU share of the program while it waits on a real terminal: the
-// pause prompt animating and the credits, which busy-wait on the VGA status
-// port, and a plain key read. Each runs in a child process on a pseudo
-// terminal of its own, with the terminal host pacing virtual time to the wall
-// clock; the parent drains the terminal's output, sends a key after a while
-// and reads the child's CPU time.
+// pause prompt animating, the credits as their bars brighten and once they
+// have settled, the fades, which busy-wait on the VGA status port, and a plain
+// key read. Each scene runs in a child process on a pseudo terminal of its
+// own, with the terminal host pacing virtual time to the wall clock; the
+// parent drains the terminal's output, reads the child's time on a CPU from
+// the kernel over windows of the scene, and sends a key at the end.
+//
+// usage: bench_terminal_cpu [scene name ...]   (all scenes when none is named)
 #include <pty.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,20 +15,71 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <optional>
 #include <poll.h>
+#include <string>
+#include <vector>
 
 #include "app/ProgramState.h"
 #include "host/common/PosixDisk.h"
 #include "host/terminal/TerminalHost.h"
 #include "palette/Credits.h"
+#include "palette/Dac.h"
+#include "palette/Fades.h"
 #include "pc/Machine.h"
 #include "screen/Console.h"
 #include "screen/PausePrompt.h"
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+using Seconds = std::chrono::duration<double>;
+
 constexpr auto kRunTime = std::chrono::seconds(10);
+
+// A stretch of a scene, in seconds from its start, and the most CPU it may take.
+struct Window {
+    const char* name;
+    double from, to;
+    std::optional<double> goalPercent;
+};
+
+struct Scene {
+    const char* name;
+    std::function<void()> run;
+    std::vector<Window> windows;
+};
+
+// The credits' bars reach full brightness 122 frames (1.7 s) in.
+const std::vector<Scene> kScenes = {
+    {"pause",
+     [] {
+         WriteText(ShortText("A screen to read, then the pause prompt."));
+         ShowPausePrompt(31, 24);
+         GetKey();
+     },
+     {{"pause prompt animating", 1, 10, 0.05}}},
+    {"credits",
+     [] {
+         ShowCredits();
+         GetKey();
+     },
+     {{"credits emerging", 0.1, 1.6, 0.5}, {"credits settled", 2.5, 10, 0.05}}},
+    {"fades",
+     [] {
+         WriteText(ShortText("A screen that fades out and in again."));
+         SavePalette();
+         do {
+             FadeOut();
+             FadeIn();
+         } while (!KeyWaiting());
+         GetKey();
+     },
+     {{"fades out and in", 0.5, 10, 0.5}}},
+    {"key", [] { GetKey(); }, {{"blocked in a key read", 1, 10, std::nullopt}}},
+};
 
 [[noreturn]] void RunChild(const std::function<void()>& scene) {
     setenv("COLORTERM", "truecolor", 1);
@@ -50,58 +103,92 @@ constexpr auto kRunTime = std::chrono::seconds(10);
     _exit(status);
 }
 
-void Measure(const char* name, const std::function<void()>& scene) {
+// What the kernel says of the child: its time on a CPU, over all its threads,
+// and the sleeps it chose.
+struct ProcessSample {
+    long long cpuNs = 0;
+    long long wakeUps = 0;
+};
+
+ProcessSample SampleProcess(pid_t pid) {
+    ProcessSample sample;
+    std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
+    schedstat >> sample.cpuNs;
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) sample.wakeUps = std::atoll(line.c_str() + 24);
+    return sample;
+}
+
+void Measure(const Scene& scene) {
     int master = -1;
     winsize size{25, 80, 0, 0};
-    const auto start = std::chrono::steady_clock::now();
+    const Clock::time_point start = Clock::now();
     const pid_t child = forkpty(&master, nullptr, nullptr, &size);
     if (child < 0) {
         std::perror("forkpty");
         std::exit(1);
     }
-    if (child == 0) RunChild(scene);
+    if (child == 0) RunChild(scene.run);
 
+    // Samples at the edges of the windows, taken as the parent passes them.
+    std::vector<double> edges;
+    for (const Window& window : scene.windows) edges.insert(edges.end(), {window.from, window.to});
+    std::vector<std::optional<std::pair<double, ProcessSample>>> samples(edges.size());
     std::size_t bytes = 0;
     bool keySent = false;
-    double seconds = 0;
     for (;;) {
         pollfd fd{master, POLLIN, 0};
-        if (::poll(&fd, 1, 10) > 0) {
+        if (::poll(&fd, 1, 5) > 0) {
             char buffer[65536];
             const ssize_t count = ::read(master, buffer, sizeof buffer);
             if (count <= 0) break;
             bytes += std::size_t(count);
         }
-        if (!keySent && std::chrono::steady_clock::now() - start >= kRunTime) {
-            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double at = Seconds(Clock::now() - start).count();
+        for (std::size_t i = 0; i < edges.size(); ++i)
+            if (!samples[i] && at >= edges[i]) samples[i] = {at, SampleProcess(child)};
+        if (!keySent && at >= Seconds(kRunTime).count()) {
             [[maybe_unused]] const ssize_t written = ::write(master, "x", 1);
             keySent = true;
         }
     }
     int status = 0;
-    rusage usage{};
-    ::wait4(child, &status, 0, &usage);
+    ::waitpid(child, &status, 0);
     ::close(master);
-    const double cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                       double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    std::printf("%-28s CPU %6.3f s of %.1f s wall = %5.2f %% of one core; %7.0f B/s to the terminal;"
-                " %ld voluntary switches/s%s\n",
-                name, cpu, seconds, 100.0 * cpu / seconds, double(bytes) / seconds,
-                long(double(usage.ru_nvcsw) / seconds), WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "" : " (child failed)");
+    const bool failed = !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+
+    for (std::size_t w = 0; w < scene.windows.size(); ++w) {
+        const Window& window = scene.windows[w];
+        const auto& from = samples[2 * w];
+        const auto& to = samples[2 * w + 1];
+        if (!from || !to) {
+            std::printf("%-24s no figures: the scene ended early\n", window.name);
+            continue;
+        }
+        const double seconds = to->first - from->first;
+        const double cpu = 100.0 * double(to->second.cpuNs - from->second.cpuNs) / 1e9 / seconds;
+        const double wakes = double(to->second.wakeUps - from->second.wakeUps) / seconds;
+        std::printf("%-24s %4.1f s  CPU %6.3f %%", window.name, seconds, cpu);
+        if (window.goalPercent)
+            std::printf(" (goal <= %.2f %%: %-6s)", *window.goalPercent,
+                        cpu <= *window.goalPercent ? "met" : "MISSED");
+        else
+            std::printf("%24s", "");
+        std::printf("  %5.1f wake-ups/s\n", wakes);
+    }
+    std::printf("%-24s %7.0f B/s to the terminal over the scene%s\n", "", double(bytes) / Seconds(kRunTime).count(),
+                failed ? " (child failed)" : "");
 }
 
 }  // namespace
 
-int main() {
-    Measure("pause prompt animating", [] {
-        WriteText(ShortText("A screen to read, then the pause prompt."));
-        ShowPausePrompt(31, 24);
-        GetKey();
-    });
-    Measure("credits (raster bars)", [] {
-        ShowCredits();
-        GetKey();
-    });
-    Measure("blocked in a key read", [] { GetKey(); });
+int main(int argc, char** argv) {
+    for (const Scene& scene : kScenes) {
+        bool wanted = argc < 2;
+        for (int i = 1; i < argc; ++i) wanted = wanted || std::strcmp(argv[i], scene.name) == 0;
+        if (wanted) Measure(scene);
+    }
     return 0;
 }

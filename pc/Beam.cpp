@@ -6,7 +6,7 @@ namespace pc {
 
 namespace {
 
-Ticks EventOffset(int index) {
+Ticks EventOffset(int index) noexcept {
     const int line = index < kScreenRows ? index * kLinesPerTextRow : kVisibleLines;
     return Ticks(line) * kTicksPerLine;
 }
@@ -15,7 +15,7 @@ Ticks EventOffset(int index) {
 
 // Each row shows the text and the colours that the beam finds as it starts the
 // row; the CRTC finds the cursor there too, if it stands on that row.
-void Beam::BeginRow() {
+void Beam::BeginRow() noexcept {
     const int row = eventIndex_;
     if (row == 0) {
         cursorMet_ = false;
@@ -39,7 +39,7 @@ void Beam::EndPicture(Ticks now) {
     if (!cursorMet_) frame_.cursorVisible = false;  // it moved up past the beam: this frame has none
 }
 
-void Beam::MoveOn(Ticks now) {
+void Beam::MoveOn(Ticks now) noexcept {
     const Ticks frameStart = now - EventOffset(eventIndex_);
     if (eventIndex_ == kPictureEndEvent) {
         eventIndex_ = 0;

@@ -23,9 +23,9 @@ public:
     bool AtPictureEnd() const { return eventIndex_ == kPictureEndEvent; }
 
     // The event due now, one of the two, then MoveOn to schedule the next.
-    void BeginRow();
+    void BeginRow() noexcept;
     void EndPicture(Ticks now);
-    void MoveOn(Ticks now);
+    void MoveOn(Ticks now) noexcept;
 
     // Whether the frame just ended looks different from the last one handed over.
     bool PictureIsNew() const { return LooksDifferent(frame_, presented_); }

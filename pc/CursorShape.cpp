@@ -21,7 +21,7 @@ CursorLines ScaledToVgaCell(int start, int end) {
 
 }  // namespace
 
-std::optional<CursorLines> CursorScanLines(std::uint16_t shape) {
+std::optional<CursorLines> CursorScanLines(std::uint16_t shape) noexcept {
     const int start = shape >> 8, end = shape & 0xFF;
     if ((start & 0x60) == 0x20) return std::nullopt;  // the CGA's way to hide it
     if ((start & 0x1F) > (end & 0x1F)) return std::nullopt;  // the CRTC draws nothing

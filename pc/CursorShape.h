@@ -13,6 +13,6 @@ struct CursorLines {
 // The scan lines a VGA draws for a BIOS cursor shape word (start line in the
 // high byte, end line in the low), or none for a hidden cursor: 0x2607 hides
 // it, 0x0506 gives a low bar.
-std::optional<CursorLines> CursorScanLines(std::uint16_t shape);
+std::optional<CursorLines> CursorScanLines(std::uint16_t shape) noexcept;
 
 }  // namespace pc

@@ -1,8 +1,29 @@
 #include "pc/Frame.h"
 
+#include <cstring>
+#include <type_traits>
+
 namespace pc {
 
 namespace {
+
+// Word by word and to the end: most frames are like the last, so the whole
+// of it is compared anyway, and this way every compiler makes it fast (in
+// WebAssembly a library memcmp goes byte by byte).
+template <typename Array>
+bool SameBytes(const Array& a, const Array& b) {
+    static_assert(sizeof(Array) % sizeof(std::uint64_t) == 0 && std::has_unique_object_representations_v<Array>);
+    const auto* bytesA = reinterpret_cast<const unsigned char*>(a.data());
+    const auto* bytesB = reinterpret_cast<const unsigned char*>(b.data());
+    std::uint64_t differ = 0;
+    for (std::size_t at = 0; at < sizeof(Array); at += sizeof differ) {
+        std::uint64_t wordA, wordB;
+        std::memcpy(&wordA, bytesA + at, sizeof wordA);
+        std::memcpy(&wordB, bytesB + at, sizeof wordB);
+        differ |= wordA ^ wordB;
+    }
+    return differ == 0;
+}
 
 // The text colours that row `row` of `frame` shows: every cell's background,
 // the foreground of a cell whose glyph draws anything, and the cursor's, which
@@ -21,6 +42,7 @@ std::uint16_t ColoursShown(const Frame& frame, int row) {
 }
 
 bool SameColoursShown(const Frame& a, const Frame& b) {
+    if (SameBytes(a.rowColours, b.rowColours)) return true;
     for (int row = 0; row < kScreenRows; ++row) {
         if (a.rowColours[row] == b.rowColours[row]) continue;
         const std::uint16_t shown = ColoursShown(a, row);
@@ -39,7 +61,7 @@ bool ShowsBlinkingText(const Frame& frame) {
 }
 
 bool LooksDifferent(const Frame& a, const Frame& b, CursorBlink cursor) {
-    if (a.text != b.text || a.cursorVisible != b.cursorVisible) return true;
+    if (!SameBytes(a.text, b.text) || a.cursorVisible != b.cursorVisible) return true;
     if (a.cursorVisible && (a.cursorColumn != b.cursorColumn || a.cursorRow != b.cursorRow ||
                             a.cursorShape != b.cursorShape))
         return true;

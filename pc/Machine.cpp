@@ -7,56 +7,70 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace pc {
 
 namespace {
 
-Machine* gCurrentMachine = nullptr;
+Machine* gRunningMachine = nullptr;
 
 }  // namespace
 
-Machine::Machine(Host& host, pc::Disk& disk)
-    : host_(host), disk_(disk), keyboard_(host), beam_(host, text_, cursor_, vga_) {
+Machine::Machine(Host& host, pc::Disk& disk, Polling polling)
+    : host_(host),
+      disk_(disk),
+      polling_(polling),
+      status_(StatusSpanAt(0)),
+      keyboard_(host),
+      beam_(host, text_, cursor_, vga_) {
     FillBlank(text_.data(), kScreenColumns * kScreenRows, 0x07);
 }
 
 void Machine::RunUntil(Ticks target) {
-    for (;;) {
-        const Ticks next = std::min(beam_.NextEvent(), nextHostService_);
-        if (next > target) break;
-        now_ = next;
-        if (beam_.NextEvent() == next) HandleBeamEvent();
-        if (nextHostService_ == next) ServiceHost();
+    while (nextEvent_ <= target) {
+        now_ = nextEvent_;
+        if (beam_.NextEvent() == now_) HandleBeamEvent();
+        if (nextHostService_ == now_) ServiceHost();
     }
     now_ = target;
-    NoteQuietUntil();
 }
 
 // A program blocked in a key read changes nothing: the rows taken when it
 // blocked stand, and no frame while it waits differs but by its blink.
 void Machine::HandleBeamEvent() {
-    if (!beam_.AtPictureEnd()) {
-        if (!waitingForKey_) beam_.BeginRow();
-    } else {
-        beam_.EndPicture(now_);
-        // A frame that shows something new is presented at its own moment on
-        // the host's clock; the host may sleep until then.
-        if (!waitingForKey_ && beam_.PictureIsNew()) ServiceHost();
-        beam_.PresentPicture();
-    }
+    if (!beam_.AtPictureEnd()) return BeginRow();
+    beam_.EndPicture(now_);
+    // A frame that shows something new is presented at its own moment on
+    // the host's clock; the host may sleep until then.
+    if (!waitingForKey_ && beam_.PictureIsNew()) ServiceHost();
+    beam_.PresentPicture();
     beam_.MoveOn(now_);
+    NoteNextEvent();
+}
+
+void Machine::BeginRow() noexcept {
+    if (!waitingForKey_) beam_.BeginRow();
+    beam_.MoveOn(now_);
+    NoteNextEvent();
 }
 
 void Machine::ServiceHost() {
     const Ticks at = now_;
     const Ticks next = host_.Service(static_cast<KeyboardLine&>(*this), at);
     nextHostService_ = next > at ? next : at + kTicksPerMillisecond;
-    NoteQuietUntil();
+    NoteNextEvent();
     if (keyboard_.TakeInsistence()) HaltOnBreak();
 }
 
+// Read by read, no read is ever quiet: each one finds the status afresh.
+void Machine::NoteNextEvent() noexcept {
+    nextEvent_ = std::min(beam_.NextEvent(), nextHostService_);
+    statusQuietUntil_ = polling_ == Polling::ReadByRead ? 0 : std::min(status_.until, nextEvent_);
+}
+
 void Machine::SetVideoMode(std::uint8_t mode) {
+    EndPoll();
     videoMode_ = mode;
     FillBlank(text_.data(), kScreenColumns * kScreenRows, 0x07);
     cursor_ = CursorState{};
@@ -64,12 +78,12 @@ void Machine::SetVideoMode(std::uint8_t mode) {
 }
 
 KeyValue Machine::WaitForKey() {
+    EndPoll();
     if (!keyboard_.KeyAvailable() && !keyboard_.BreakPending()) {
         waitingForKey_ = true;
         beam_.ShowCurrentState(now_);
         ServiceHost();
-        while (!keyboard_.KeyAvailable() && !keyboard_.BreakPending())
-            RunUntil(std::min(beam_.NextEvent(), nextHostService_));
+        while (!keyboard_.KeyAvailable() && !keyboard_.BreakPending()) RunUntil(nextEvent_);
         waitingForKey_ = false;
     }
     return keyboard_.KeyAvailable() ? keyboard_.TakeKey() : 0;
@@ -90,52 +104,98 @@ bool Machine::ProgramWaitsForKey() const {
 
 // A tone is heard at its moment on the host's clock, like a frame is seen.
 void Machine::StartTone(int hz) {
+    EndPoll();
     ServiceHost();
     host_.SetTone(hz, now_);
 }
 
 void Machine::StopTone() {
+    EndPoll();
     ServiceHost();
     host_.SetTone(0, now_);
 }
 
-std::uint8_t Machine::PortInAnyway(std::uint16_t port) {
-    Advance(kPortReadCost);
-    if (port == 0x3DA) return InputStatus();
-    return vga_.Read(port);
-}
+// A long way on since the last read: found afresh, out of the way of the
+// common step to the next span.
+void Machine::FindStatus() noexcept { status_ = StatusSpanAt(now_); }
 
-std::uint8_t Machine::InputStatus() {
-    if (now_ < statusValidUntil_) return status_;
-    status_ = Vga::StatusAt(now_);
-    statusValidUntil_ = Vga::NextStatusChange(now_);
-    NoteQuietUntil();
-    return status_;
-}
+int Machine::StatusAfresh() const noexcept { return StatusSpanAt(now_).value; }
 
-void Machine::NoteQuietUntil() {
-    statusQuietUntil_ = std::min({statusValidUntil_, beam_.NextEvent(), nextHostService_});
-}
-
-void Machine::PortOut(std::uint16_t port, std::uint8_t value) {
-    Advance(kPortWriteCost);
+bool Machine::WriteBus(std::uint16_t port, std::uint8_t value) noexcept {
+    if (WriteBusQuickly(port, value)) return true;
+    if (!AdvanceForBus(kPortWriteCost)) return false;
     const int changedEntry = vga_.Write(port, value);
-    if (changedEntry >= 0) beam_.RecordColourChange(now_, std::uint8_t(changedEntry));
+    return changedEntry < 0 || RecordColourChangeOrStop(std::uint8_t(changedEntry));
+}
+
+// The rows the beam begins call no host and cannot fail: only what does goes
+// through a handler, which in WebAssembly is a call through JavaScript.
+bool Machine::RunUntilOrStop(Ticks target) noexcept {
+    for (; nextEvent_ <= target; BeginRow()) {
+        now_ = nextEvent_;
+        if (nextHostService_ == now_ || beam_.AtPictureEnd()) {
+            try {
+                RunUntil(target);
+                return true;
+            } catch (...) {
+                return Stop();
+            }
+        }
+    }
+    now_ = target;
+    return true;
+}
+
+bool Machine::RecordColourChangeOrStop(std::uint8_t dacEntry) noexcept {
+    if (!Vga::BacksATextColour(dacEntry)) return true;
+    try {
+        beam_.RecordColourChange(now_, dacEntry);
+        return true;
+    } catch (...) {
+        return Stop();
+    }
+}
+
+// Called in a handler: keeps what is being handled for ThrowStop.
+bool Machine::Stop() noexcept {
+    stop_ = std::current_exception();
+    return false;
+}
+
+void Machine::ThrowStop() {
+    const std::exception_ptr stop = std::exchange(stop_, nullptr);
+    if (!stop) throw std::logic_error("the machine stopped for no reason it kept");
+    std::rethrow_exception(stop);
 }
 
 Machine& CurrentMachine() {
-    if (!gCurrentMachine) throw std::logic_error("no machine is running");
-    return *gCurrentMachine;
+    if (!gRunningMachine) throw std::logic_error("no machine is running");
+    return *gRunningMachine;
 }
 
-MachineScope::MachineScope(Machine& machine) : previous_(gCurrentMachine) {
-    gCurrentMachine = &machine;
+MachineScope::MachineScope(Machine& machine) : previous_(gRunningMachine) {
+    gRunningMachine = &machine;
 }
 
-MachineScope::~MachineScope() { gCurrentMachine = previous_; }
+MachineScope::~MachineScope() { gRunningMachine = previous_; }
 
-std::uint8_t PortIn(std::uint16_t port) { return CurrentMachine().PortIn(port); }
-void PortOut(std::uint16_t port, std::uint8_t value) { CurrentMachine().PortOut(port, value); }
+int ReadBusQuickly(std::uint16_t port) noexcept {
+    return gRunningMachine ? gRunningMachine->ReadBusQuickly(port) : Machine::kStopped;
+}
+
+bool WriteBusQuickly(std::uint16_t port, std::uint8_t value) noexcept {
+    return gRunningMachine && gRunningMachine->WriteBusQuickly(port, value);
+}
+
+int ReadBus(std::uint16_t port) noexcept {
+    return gRunningMachine ? gRunningMachine->ReadBus(port) : Machine::kStopped;
+}
+
+bool WriteBus(std::uint16_t port, std::uint8_t value) noexcept {
+    return gRunningMachine && gRunningMachine->WriteBus(port, value);
+}
+
+void ThrowWhatStoppedTheMachine() { CurrentMachine().ThrowStop(); }
 void DisableInterrupts() { CurrentMachine().DisableInterrupts(); }
 void EnableInterrupts() { CurrentMachine().EnableInterrupts(); }
 

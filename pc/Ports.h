@@ -9,4 +9,31 @@ namespace pc {
 std::uint8_t PortIn(std::uint16_t port);
 void PortOut(std::uint16_t port, std::uint8_t value);
 
+// The bus under them, which never throws (see Machine::ReadBus): a read
+// answers -1 and a write false when the machine stopped during the access,
+// and the port throws what stopped it from here, out of the way of the
+// access itself. The quick forms do what needs nothing but the machine, or
+// nothing at all; in WebAssembly they are what a busy-wait runs, and no sleep
+// ever has to unwind them.
+int ReadBusQuickly(std::uint16_t port) noexcept;
+bool WriteBusQuickly(std::uint16_t port, std::uint8_t value) noexcept;
+int ReadBus(std::uint16_t port) noexcept;
+bool WriteBus(std::uint16_t port, std::uint8_t value) noexcept;
+[[noreturn]] void ThrowWhatStoppedTheMachine();
+
+inline std::uint8_t PortIn(std::uint16_t port) {
+    int value = ReadBusQuickly(port);
+    if (value < 0) [[unlikely]] {
+        value = ReadBus(port);
+        if (value < 0) ThrowWhatStoppedTheMachine();
+    }
+    return std::uint8_t(value);
+}
+
+inline void PortOut(std::uint16_t port, std::uint8_t value) {
+    if (WriteBusQuickly(port, value)) [[likely]]
+        return;
+    if (!WriteBus(port, value)) ThrowWhatStoppedTheMachine();
+}
+
 }  // namespace pc

@@ -1,5 +1,10 @@
 #include "pc/Vga.h"
 
+#include "pc/StatusSpan.h"
+
+#include <algorithm>
+#include <iterator>
+
 namespace pc {
 
 namespace {
@@ -31,6 +36,7 @@ Vga::Vga() { LoadModeThreeDefaults(); }
 
 void Vga::LoadModeThreeDefaults() {
     dac_ = DefaultTextModeDac();
+    UpdateTextColours(-1);
     address_ = 0;
     component_ = 0;
     reading_ = false;
@@ -38,38 +44,21 @@ void Vga::LoadModeThreeDefaults() {
 
 std::uint8_t Vga::DacIndexOfTextColour(int colour) { return kAttributePalette[colour & 15]; }
 
-std::array<Rgb, 16> Vga::TextColours() const {
-    std::array<Rgb, 16> colours;
-    for (int c = 0; c < 16; ++c) colours[c] = ToRgb(dac_[DacIndexOfTextColour(c)]);
-    return colours;
+bool Vga::BacksATextColour(std::uint8_t dacEntry) noexcept {
+    return std::find(std::begin(kAttributePalette), std::end(kAttributePalette), dacEntry) !=
+           std::end(kAttributePalette);
 }
 
-std::uint8_t Vga::StatusAt(Ticks now) {
-    const Ticks inFrame = now % kTicksPerFrame;
-    const int line = int(inFrame / kTicksPerLine);
-    const int character = int(inFrame % kTicksPerLine / kTicksPerCharacter);
-    std::uint8_t status = 0;
-    if (line >= kVisibleLines || character >= kVisibleCharactersPerLine) status |= 0x01;
-    if (line >= kRetraceStartLine && line < kRetraceEndLine) status |= 0x08;
-    return status;
+void Vga::UpdateTextColours(int dacEntry) {
+    for (int c = 0; c < 16; ++c)
+        if (dacEntry < 0 || DacIndexOfTextColour(c) == dacEntry) textColours_[c] = ToRgb(dac_[DacIndexOfTextColour(c)]);
 }
 
-Ticks Vga::NextStatusChange(Ticks now) {
-    const Ticks frameStart = now - now % kTicksPerFrame;
-    const Ticks inFrame = now - frameStart;
-    const int line = int(inFrame / kTicksPerLine);
-    const Ticks lineStart = frameStart + line * kTicksPerLine;
-    auto lineAt = [frameStart](int l) { return frameStart + l * kTicksPerLine; };
-    if (line < kVisibleLines) {
-        const Ticks displayEnd = lineStart + kVisibleCharactersPerLine * kTicksPerCharacter;
-        return now < displayEnd ? displayEnd : lineStart + kTicksPerLine;
-    }
-    if (line < kRetraceStartLine) return lineAt(kRetraceStartLine);
-    if (line < kRetraceEndLine) return lineAt(kRetraceEndLine);
-    return frameStart + kTicksPerFrame;
-}
+std::uint8_t Vga::StatusAt(Ticks now) { return StatusSpanAt(now).value; }
 
-std::uint8_t Vga::Read(std::uint16_t port) {
+Ticks Vga::NextStatusChange(Ticks now) { return StatusSpanAt(now).until; }
+
+std::uint8_t Vga::Read(std::uint16_t port) noexcept {
     switch (port) {
         case 0x3C6:
             return 0xFF;
@@ -92,7 +81,7 @@ std::uint8_t Vga::Read(std::uint16_t port) {
     }
 }
 
-int Vga::Write(std::uint16_t port, std::uint8_t value) {
+int Vga::Write(std::uint16_t port, std::uint8_t value) noexcept {
     int changed = -1;
     switch (port) {
         case 0x3C7:
@@ -109,8 +98,11 @@ int Vga::Write(std::uint16_t port, std::uint8_t value) {
             latch_[component_] = value & 0x3F;
             if (++component_ == 3) {
                 const DacEntry entry{latch_[0], latch_[1], latch_[2]};
-                if (dac_[address_] != entry) changed = address_;
-                dac_[address_] = entry;
+                if (dac_[address_] != entry) {
+                    changed = address_;
+                    dac_[address_] = entry;
+                    UpdateTextColours(address_);
+                }
                 component_ = 0;
                 ++address_;
             }

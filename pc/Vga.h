@@ -8,6 +8,8 @@
 
 namespace pc {
 
+inline constexpr std::uint16_t kStatusPort = 0x3DA;
+
 struct DacEntry {
     std::uint8_t red = 0, green = 0, blue = 0;  // six bits each
     friend bool operator==(const DacEntry&, const DacEntry&) = default;
@@ -24,20 +26,29 @@ public:
 
     void LoadModeThreeDefaults();
 
-    std::uint8_t Read(std::uint16_t port);  // 3DAh is the beam's: the machine answers it
+    std::uint8_t Read(std::uint16_t port) noexcept;  // 3DAh is the beam's: the machine answers it
     // Returns the DAC entry that the write changed, or -1.
-    int Write(std::uint16_t port, std::uint8_t value);
+    int Write(std::uint16_t port, std::uint8_t value) noexcept;
+    // A write to `port` now would commit a DAC entry.
+    bool WriteCommits(std::uint16_t port) const { return port == 0x3C9 && component_ == 2; }
 
     const DacTable& Dac() const { return dac_; }
     static std::uint8_t DacIndexOfTextColour(int colour);
-    std::array<Rgb, 16> TextColours() const;
+    static bool BacksATextColour(std::uint8_t dacEntry) noexcept;
+    // What the 16 text colours show as, kept as the DAC changes: each row the
+    // beam begins takes them.
+    const std::array<Rgb, 16>& TextColours() const { return textColours_; }
 
+    // The status register (see StatusSpan).
     static std::uint8_t StatusAt(Ticks now);
     // The first moment after `now` at which StatusAt may give another value.
     static Ticks NextStatusChange(Ticks now);
 
 private:
+    void UpdateTextColours(int dacEntry);  // -1: all of them
+
     DacTable dac_{};
+    std::array<Rgb, 16> textColours_{};
     std::uint8_t address_ = 0;
     int component_ = 0;
     bool reading_ = false;

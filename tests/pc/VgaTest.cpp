@@ -4,6 +4,7 @@
 
 #include "pc/Machine.h"
 #include "pc/Ports.h"
+#include "pc/StatusSpan.h"
 #include "pc/Vga.h"
 #include "tests/support/CaseTable.h"
 #include "tests/support/HeadlessRun.h"
@@ -189,6 +190,26 @@ TEST(Vga, StatusHoldsUntilItsNextChange) {
         holdsUntil = pc::Vga::NextStatusChange(t);
     }
     EXPECT_GT(changes, 2 * 600);
+}
+
+// A busy-wait steps from span to span of the status without dividing time
+// up again: over three frames, from an odd moment on, each step must be the
+// span that holds from the end of the last, as long as the status holds.
+TEST(Vga, StatusSpansFollowOneAnotherAsTheStatusChanges) {
+    const pc::Ticks start = pc::kTicksPerFrame - 2 * pc::kTicksPerLine + 12345;
+    pc::StatusSpan span = pc::StatusSpanAt(start);
+    ASSERT_LE(pc::StatusSpanStart(span), start);
+    ASSERT_GT(span.until, start);
+    int steps = 0;
+    for (; span.until < start + 3 * pc::kTicksPerFrame; ++steps) {
+        const pc::StatusSpan before = span;
+        pc::StepStatusSpan(span);
+        ASSERT_EQ(span, pc::StatusSpanAt(before.until)) << "after step " << steps;
+        ASSERT_EQ(pc::StatusSpanStart(span), before.until);
+        ASSERT_NE(span.value, before.value) << "a span lasts as long as the status holds";
+        ASSERT_EQ(pc::Vga::StatusAt(span.until - 1), span.value);
+    }
+    EXPECT_EQ(steps, 3 * pc::kStatusSpansPerFrame);
 }
 
 namespace {

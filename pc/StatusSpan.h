@@ -1,0 +1,70 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "pc/VirtualTime.h"
+
+namespace pc {
+
+// The stretches of a frame over which the status register (3DAh) holds one
+// value, as long as each lasts: for every visible scan line its display part
+// and its blank part (the last line's runs on through the vertical blank),
+// the vertical retrace, and the blank after it.
+inline constexpr int kStatusSpansPerFrame = 2 * kVisibleLines + 2;
+
+struct StatusSpan {
+    Ticks frameStart = 0;  // of the frame the span is in
+    int index = 0;         // in the frame, from 0
+    Ticks until = 0;       // the first moment of the next span
+    std::uint8_t value = 0;
+    friend bool operator==(const StatusSpan&, const StatusSpan&) = default;
+};
+
+namespace status_span {
+
+struct Shape {
+    std::int32_t end;  // from the frame's start
+    std::uint8_t value;
+};
+
+constexpr std::array<Shape, kStatusSpansPerFrame> FrameOfSpans() {
+    constexpr std::uint8_t kDisplayDisabled = 0x01, kVerticalRetrace = 0x08;
+    constexpr Ticks kDisplayPart = kVisibleCharactersPerLine * kTicksPerCharacter;
+    std::array<Shape, kStatusSpansPerFrame> spans{};
+    for (int line = 0; line < kVisibleLines; ++line) {
+        const Ticks lineStart = line * kTicksPerLine;
+        const Ticks blankEnd = line + 1 < kVisibleLines ? lineStart + kTicksPerLine : kRetraceStartLine * kTicksPerLine;
+        spans[2 * line] = {std::int32_t(lineStart + kDisplayPart), 0};
+        spans[2 * line + 1] = {std::int32_t(blankEnd), kDisplayDisabled};
+    }
+    spans[2 * kVisibleLines] = {std::int32_t(kRetraceEndLine * kTicksPerLine), kDisplayDisabled | kVerticalRetrace};
+    spans[2 * kVisibleLines + 1] = {std::int32_t(kTicksPerFrame), kDisplayDisabled};
+    return spans;
+}
+
+inline constexpr std::array<Shape, kStatusSpansPerFrame> kFrame = FrameOfSpans();
+static_assert(kTicksPerFrame <= INT32_MAX, "a span's end must fit the table");
+
+}  // namespace status_span
+
+// The span that holds at `now`.
+StatusSpan StatusSpanAt(Ticks now) noexcept;
+
+// Its first moment.
+constexpr Ticks StatusSpanStart(const StatusSpan& span) noexcept {
+    return span.frameStart + (span.index > 0 ? status_span::kFrame[span.index - 1].end : 0);
+}
+
+// Moves `span` on to the one that follows it: what a busy-wait meets next,
+// found without dividing virtual time up into frames and lines again.
+constexpr void StepStatusSpan(StatusSpan& span) noexcept {
+    if (++span.index == kStatusSpansPerFrame) {
+        span.index = 0;
+        span.frameStart += kTicksPerFrame;
+    }
+    span.until = span.frameStart + status_span::kFrame[span.index].end;
+    span.value = status_span::kFrame[span.index].value;
+}
+
+}  // namespace pc
