@@ -4,13 +4,22 @@
 #include <chrono>
 #include <cstdio>
 
-#include "host/headless/HeadlessHost.h"
+#include "host/headless/MemoryDisk.h"
 #include "pc/Machine.h"
 #include "pc/Ports.h"
 
 namespace {
 
 long gReads = 0;
+
+// A host that takes the frames and asks for nothing: what is measured is the
+// machine alone.
+class QuietHost : public pc::Host {
+public:
+    void Present(const pc::Frame&) override {}
+    void SetTone(int, pc::Ticks) override {}
+    pc::Ticks Service(pc::KeyboardLine&, pc::Ticks) override { return pc::kNever; }
+};
 
 // A call of its own for each wait, as the program's are: in WebAssembly a
 // loop that never returns would run on in the baseline compiler's code.
@@ -22,9 +31,9 @@ long gReads = 0;
 }
 
 void Measure(const char* name, pc::Polling polling, int frames) {
-    headless::HeadlessHost host({headless::ScriptEvent{pc::Milliseconds(3'600'000), {pc::CharacterKey('x'), false}}});
-    host.KeepFrames(false);
-    pc::Machine machine(host, host.Disk(), polling);
+    QuietHost host;
+    headless::MemoryDisk disk;
+    pc::Machine machine(host, disk, polling);
     pc::MachineScope scope(machine);
     machine.Advance(0);
 

@@ -203,7 +203,6 @@ private:
             statusQuietUntil_ = std::min(status_.until, nextEvent_);
         }
         pollEnd_ = now_;
-        pollTakenFrom_ = kNoPoll;
         return status_.value;
     }
     [[gnu::noinline]] void FindStatus() noexcept;
