@@ -7,7 +7,12 @@ if(DEFINED ENV{EM_CACHE})
 endif()
 
 # The program's halt is a C++ exception: without these, emscripten turns every
-# throw into an uncaught error and ignores the catch.
+# throw into an uncaught error and ignores the catch. They are emscripten's
+# exceptions, in which every call that may throw, made where something must be
+# unwound, goes through JavaScript: the bus never throws (pc/Ports.h), so a
+# busy-wait makes no such call. WebAssembly's own exceptions (-fwasm-exceptions)
+# would cost nothing, but this emscripten's Asyncify (binaryen 108) aborts on
+# their try blocks, and the program needs Asyncify to sleep.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
 # emcc's JavaScript optimizer, run at link time, needs Debian's acorn, which a
