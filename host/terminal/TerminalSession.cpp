@@ -133,7 +133,8 @@ void GiveBack(const common::WritePatience& patience) {
     size += gColourRestoreSize;
     std::memcpy(bytes + size, kLeaveModes.data(), kLeaveModes.size());
     size += kLeaveModes.size();
-    if (common::WriteWithin(gOut, std::string_view(bytes, size), patience).written > 0) gCut = 0;
+    const std::size_t written = common::WriteWithin(gOut, std::string_view(bytes, size), patience).written;
+    if (written > 0) gCut = written < size;
     ::tcsetattr(gFd, TCSANOW, &gSaved);
 }
 
@@ -372,19 +373,17 @@ bool TerminalSession::Write(std::string_view bytes) {
     if (out_ < 0) return false;
     // Nothing written since output was dropped would make sense on its own.
     if (stalled_ || redrawOwed_) {
-        pollfd watch{out_, POLLOUT, 0};
-        if (stalled_ && ::poll(&watch, 1, 0) > 0) {
+        if (pollfd watch{out_, POLLOUT, 0}; stalled_ && ::poll(&watch, 1, 0) > 0) {
             if (!(watch.revents & POLLOUT)) return false;  // hung up
             OweRedrawOnceWritable();
         }
         return true;
     }
+    const std::size_t cancel = gCut ? 1 : 0;
     std::string whole;
-    std::size_t entry = 0;  // where `bytes` start in `whole`
-    if (gCut || !owedEntry_.empty()) {
-        if (gCut) whole += kCancel;
+    if (cancel || !owedEntry_.empty()) {
+        whole.assign(cancel, kCancel);
         whole += owedEntry_;
-        entry = whole.size();
         whole += bytes;
         bytes = whole;
     }
@@ -398,7 +397,7 @@ bool TerminalSession::Write(std::string_view bytes) {
     // Cut short. What taking the terminal sends is owed from the sequence it
     // was cut in; what follows it is dropped and drawn again.
     if (!owedEntry_.empty()) {
-        const std::size_t sent = done.written - std::min(done.written, entry - owedEntry_.size());
+        const std::size_t sent = done.written - std::min(done.written, cancel);
         if (sent < owedEntry_.size()) {
             const std::size_t start = owedEntry_.rfind('\x1b', sent);
             owedEntry_.erase(0, start == std::string::npos ? 0 : start);
