@@ -86,10 +86,12 @@ public:
             ::unsetenv("SDL_AUDIODRIVER");
         }
         if (SMIAPP_SANITIZED) {
-            // Libraries we do not own leak at exit: D-Bus a buffer (suppressed),
+            // Libraries we do not own leak at exit: D-Bus a buffer (suppressed,
+            // and the suppressions not listed on the stderr the tests read),
             // Mesa's GL a block in a module gone by then (kept out: SDL's own
             // software renderer draws instead, as it does under Xvfb anyway).
-            ::setenv("LSAN_OPTIONS", "suppressions=" SMIAPP_SOURCE_DIR "/tests/host/window/ThirdPartyLeaks.supp", 1);
+            ::setenv("LSAN_OPTIONS",
+                     "print_suppressions=0:suppressions=" SMIAPP_SOURCE_DIR "/tests/host/window/ThirdPartyLeaks.supp", 1);
             ::setenv("SDL_RENDER_DRIVER", "software", 1);
             ::setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
         }
