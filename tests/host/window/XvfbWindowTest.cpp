@@ -86,7 +86,8 @@ public:
             ::unsetenv("SDL_AUDIODRIVER");
         }
         if (SMIAPP_SANITIZED) {
-            // Libraries we do not own leak at exit: D-Bus a buffer (suppressed),
+            // Libraries we do not own leak at exit: D-Bus a buffer (suppressed,
+            // and the suppressions not listed on the stderr the tests read),
             // Mesa's GL a block in a module gone by then (kept out: SDL's own
             // software renderer draws instead, as it does under Xvfb anyway).
             ::setenv("LSAN_OPTIONS",
