@@ -11,7 +11,10 @@ std::chrono::nanoseconds Pacer::Ahead(pc::Ticks now, WallTime wall) {
 
 pc::Ticks Pacer::WallNow(pc::Ticks now, WallTime wall, bool blocked) {
     const std::chrono::nanoseconds limit = blocked ? std::chrono::nanoseconds(kCatchUpLimit) : kStallLimit;
-    if (!started_ || wall - ToWall(now) > limit) Restart(now, wall);
+    if (!started_)
+        Restart(now, wall);
+    else if (wall - ToWall(now) > limit)
+        Restart(blocked ? now + ToTicks(limit) : now, wall);
     return ToVirtual(wall);
 }
 

@@ -16,7 +16,9 @@ public:
     static constexpr std::chrono::milliseconds kStallLimit{100};
     // While the program waits for a key virtual time lags the wall clock by
     // design, and is brought up to it when the key comes; beyond this much
-    // there is nothing worth catching up with, and counting starts afresh.
+    // there is nothing worth catching up with, and the lag is cut to it. So a
+    // long wait still ends a long while after it began, as the program sees
+    // it (a key typed anew after a pause is told from a held key's repeat).
     static constexpr std::chrono::seconds kCatchUpLimit{1};
 
     // How far virtual time `now` is ahead of the wall clock at `wall`;
@@ -25,7 +27,8 @@ public:
 
     // The wall clock at `wall` in virtual time. Counting starts afresh at
     // `now` the first time, and when the wall clock has got further ahead
-    // than the limit for a running program, or a blocked one.
+    // than the limit for a running program; for a blocked one, further ahead
+    // than the catch-up limit, at that limit after `now`.
     pc::Ticks WallNow(pc::Ticks now, WallTime wall, bool blocked);
 
     // From now on the wall clock at `wall` stands for virtual time `now`.

@@ -299,7 +299,10 @@ TEST(LiveLoop, LateFramesAreLeftForLaterOnesAndTheLastIsDrawnWhenTheProgramWaits
     const pc::Ticks end = run.machine.Now();
     run.machine.WaitForKey();  // on the same screen: no frame of its own
 
-    const auto& drawn = run.port.drawn;
+    // What was drawn while the program waited; after the key, which lands a
+    // catch-up limit after the wait began, the beam's frames come again.
+    auto drawn = run.port.drawn;
+    drawn.erase(std::remove_if(drawn.begin(), drawn.end(), [](const auto& d) { return d.at >= 5s; }), drawn.end());
     ASSERT_FALSE(drawn.empty());
     EXPECT_LT(drawn.size(), std::size_t(kChanges / 2));
     EXPECT_EQ(drawn.back().frame.text[0], kChanges - 1) << "the screen as the program left it";

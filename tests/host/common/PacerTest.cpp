@@ -30,9 +30,10 @@ TEST(Pacer, WaitingForAKeyVirtualTimeMayLagUpToTheCatchUpLimit) {
     EXPECT_EQ(pacer.WallNow(t0, start, false), t0) << "the first call sets the base";
     EXPECT_EQ(pacer.WallNow(t0, start + 600ms, true), t0 + pc::Milliseconds(600)) << "blocked: the lag is kept";
     EXPECT_EQ(pacer.WallNow(t0, start + 600ms, false), t0) << "running: a stall, counted afresh";
-    EXPECT_EQ(pacer.WallNow(t0, start + 600ms + 3s, true), t0) << "beyond the catch-up limit";
-    EXPECT_EQ(pacer.ToVirtual(start + 600ms + 3s + 7ms), t0 + pc::Milliseconds(7));
-    EXPECT_EQ(pacer.ToWall(t0 + pc::Milliseconds(7)), start + 600ms + 3s + 7ms);
+    EXPECT_EQ(pacer.WallNow(t0, start + 600ms + 3s, true), t0 + pc::Milliseconds(1000))
+        << "beyond the catch-up limit: the lag cut to it";
+    EXPECT_EQ(pacer.ToVirtual(start + 600ms + 3s + 7ms), t0 + pc::Milliseconds(1007));
+    EXPECT_EQ(pacer.ToWall(t0 + pc::Milliseconds(1007)), start + 600ms + 3s + 7ms);
 }
 
 namespace {
