@@ -1,6 +1,7 @@
 // How much host time the emulated PC needs for a frame of virtual time when the
 // program busy-waits on the VGA status register, as the fades and the credits
-// do: with polls fast-forwarded, and read by read.
+// do, and how many of the reads a busy-wait would make one by one the machine
+// actually has to answer.
 #include <chrono>
 #include <cstdio>
 
@@ -30,10 +31,10 @@ public:
     }
 }
 
-void Measure(const char* name, pc::Polling polling, int frames) {
+void Measure(int frames) {
     QuietHost host;
     headless::MemoryDisk disk;
-    pc::Machine machine(host, disk, polling);
+    pc::Machine machine(host, disk);
     pc::MachineScope scope(machine);
     machine.Advance(0);
 
@@ -43,20 +44,18 @@ void Measure(const char* name, pc::Polling polling, int frames) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     const double virtualSeconds = pc::ToMilliseconds(machine.Now()) / 1000.0;
-    std::printf("%s, %d frames (%.1f s virtual):\n", name, frames, virtualSeconds);
-    std::printf("  host time per frame:        %.1f us\n", seconds * 1e6 / frames);
-    std::printf("  port reads per frame:       %.0f made, of %.0f read by read\n", double(gReads) / frames,
+    std::printf("frames emulated:            %d (%.1f s virtual)\n", frames, virtualSeconds);
+    std::printf("host time per frame:        %.1f us\n", seconds * 1e6 / frames);
+    std::printf("port reads per frame:       %.0f made, of %.0f one by one\n", double(gReads) / frames,
                 double(machine.Now()) / double(pc::kPortReadCost) / frames);
-    std::printf("  host time per read made:    %.1f ns\n", seconds * 1e9 / double(gReads));
-    std::printf("  CPU share at real speed:    %.3f %% of one core (busy-waiting all the time)\n",
+    std::printf("host time per read made:    %.1f ns\n", seconds * 1e9 / double(gReads));
+    std::printf("CPU share at real speed:    %.3f %% of one core (busy-waiting all the time)\n",
                 100.0 * seconds / virtualSeconds);
 }
 
 }  // namespace
 
-int main(int argc, char**) {
-    const bool both = argc < 2;
-    Measure("fast-forwarded polls", pc::Polling::FastForward, 70000);  // about 1000 s of virtual time
-    if (both) Measure("read by read, each finding the status afresh", pc::Polling::ReadByRead, 7000);
+int main() {
+    Measure(70000);  // about 1000 s of virtual time
     return 0;
 }

@@ -2,8 +2,6 @@
 
 #include "pc/StatusSpan.h"
 
-#include <algorithm>
-#include <iterator>
 
 namespace pc {
 
@@ -12,6 +10,14 @@ namespace {
 // Mode 3 attribute palette: text colour -> DAC entry.
 constexpr std::uint8_t kAttributePalette[16] = {0,  1,  2,  3,  4,  5,  20, 7,
                                                 56, 57, 58, 59, 60, 61, 62, 63};
+
+// The other way round, for each of the 256 DAC entries: whether a text colour
+// shows it. A fade asks this of every entry it steps.
+constexpr std::array<bool, 256> kBacksATextColour = [] {
+    std::array<bool, 256> backs{};
+    for (std::uint8_t entry : kAttributePalette) backs[entry] = true;
+    return backs;
+}();
 
 }  // namespace
 
@@ -44,10 +50,7 @@ void Vga::LoadModeThreeDefaults() {
 
 std::uint8_t Vga::DacIndexOfTextColour(int colour) { return kAttributePalette[colour & 15]; }
 
-bool Vga::BacksATextColour(std::uint8_t dacEntry) noexcept {
-    return std::find(std::begin(kAttributePalette), std::end(kAttributePalette), dacEntry) !=
-           std::end(kAttributePalette);
-}
+bool Vga::BacksATextColour(std::uint8_t dacEntry) noexcept { return kBacksATextColour[dacEntry]; }
 
 void Vga::UpdateTextColours(int dacEntry) {
     for (int c = 0; c < 16; ++c)
@@ -101,7 +104,7 @@ int Vga::Write(std::uint16_t port, std::uint8_t value) noexcept {
                 if (dac_[address_] != entry) {
                     changed = address_;
                     dac_[address_] = entry;
-                    UpdateTextColours(address_);
+                    if (BacksATextColour(address_)) UpdateTextColours(address_);
                 }
                 component_ = 0;
                 ++address_;
