@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <memory>
@@ -183,14 +184,24 @@ Runs RunEachCase(const std::vector<SignalCase>& cases, const ScratchDirectory& s
                                         {"ESCDELAY", std::nullopt}}));
         all.push_back(runs.terminals.back().get());
     }
+    if (!answers.empty()) {
+        // Each answers the moment it is asked, as a terminal does: the program
+        // waits for the answer only briefly, and a busy machine starts the
+        // programs far apart.
+        std::vector<const PseudoTerminal*> answered;
+        const auto answer = [&](PseudoTerminal& t) {
+            if (t.Ended()) return true;
+            if (std::find(answered.begin(), answered.end(), &t) == answered.end()) {
+                if (!t.Shows(kQuestionsAsked)) return false;
+                t.Type(answers);
+                answered.push_back(&t);
+            }
+            return t.Shows(kPushDisambiguate);
+        };
+        if (!PumpUntil(all, answer)) return runs;
+    }
     // The terminal is taken, so its signals are set up: the program runs.
     if (!PumpUntil(all, [](PseudoTerminal& t) { return t.Shows(kAlternateScreen) || t.Ended(); })) return runs;
-    if (!answers.empty()) {
-        if (!PumpUntil(all, [](PseudoTerminal& t) { return t.Shows(kQuestionsAsked) || t.Ended(); })) return runs;
-        for (PseudoTerminal* terminal : all) terminal->Type(answers);
-        if (!PumpUntil(all, [](PseudoTerminal& t) { return t.Shows(kPushDisambiguate) || t.Ended(); }))
-            return runs;
-    }
     for (std::size_t i = 0; i < cases.size(); ++i) {
         if (cases[i].signal) ::kill(runs.terminals[i]->Pid(), cases[i].signal);
         runs.terminals[i]->Type(answers.empty() ? cases[i].typed : AsReported(cases[i].typed));
