@@ -17,6 +17,7 @@
 #include "app/CommandLine.h"
 #include "host/terminal/ColourDepth.h"
 #include "tests/support/CaseTable.h"
+#include "tests/support/RunShell.h"
 #include "tests/support/PseudoTerminal.h"
 #include "tests/support/ScratchDirectory.h"
 
@@ -127,24 +128,7 @@ TEST(CommandLine, OptionsAndRefusedSettings) {
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string output;
-};
-
-// Runs `command` with sh; gives its status and what it wrote where `2>&1`
-// and the command's own redirections send it.
-Outcome RunShell(const std::string& command) {
-    Outcome outcome;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        std::array<char, 4096> buffer;
-        while (std::size_t count = std::fread(buffer.data(), 1, buffer.size(), pipe))
-            outcome.output.append(buffer.data(), count);
-        const int status = ::pclose(pipe);
-        outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    return outcome;
-}
+using Outcome = ShellOutcome;
 
 const fs::path kFixtures = fs::path(SMIAPP_SOURCE_DIR) / "tests/app/fixtures";
 const std::string kProgram = "'" SMIAPP_BINARY "' ";

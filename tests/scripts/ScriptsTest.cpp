@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "tests/support/CaseTable.h"
+#include "tests/support/RunShell.h"
 #include "tests/support/ScratchDirectory.h"
 
 namespace {
@@ -33,26 +34,13 @@ void WriteScript(const fs::path& path, const std::string& body) {
     fs::permissions(path, fs::perms::owner_all);
 }
 
-struct Outcome {
-    int status = -1;
-    std::string output;  // standard output and error together
-};
+using Outcome = ShellOutcome;  // standard output and error together
 
-Outcome RunShell(const std::string& command) {
-    Outcome outcome;
-    if (FILE* pipe = ::popen((command + " 2>&1").c_str(), "r")) {
-        std::array<char, 4096> buffer;
-        while (std::size_t count = std::fread(buffer.data(), 1, buffer.size(), pipe))
-            outcome.output.append(buffer.data(), count);
-        const int status = ::pclose(pipe);
-        outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    return outcome;
-}
+Outcome RunScript(const std::string& command) { return RunShell(command + " 2>&1"); }
 
 // Where this machine keeps a tool, for a PATH that holds only what a test gives.
 fs::path RealTool(const std::string& name) {
-    const Outcome found = RunShell("command -v " + name);
+    const Outcome found = RunScript("command -v " + name);
     return found.output.substr(0, found.output.find('\n'));
 }
 
@@ -115,7 +103,7 @@ const std::string kScripts = std::string(SMIAPP_SOURCE_DIR) + "/scripts/";
 TEST(Scripts, RunBuildsInOneLineThenStartsTheProgram) {
     ScratchDirectory scratch;
     Stubs stubs(scratch.Path(), AsRoot());
-    const Outcome outcome = RunShell(stubs.Environment() + "sh " + kScripts + "run --version");
+    const Outcome outcome = RunScript(stubs.Environment() + "sh " + kScripts + "run --version");
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.output, "smiapp: building in " + (scratch.Path() / "build").string() +
                                   "\nsmiapp started: --version\n");
@@ -124,7 +112,7 @@ TEST(Scripts, RunBuildsInOneLineThenStartsTheProgram) {
 TEST(Scripts, RunShowsTheBuildOnlyWhenItFails) {
     ScratchDirectory scratch;
     Stubs stubs(scratch.Path(), WhereTheBuildFails());
-    const Outcome outcome = RunShell(stubs.Environment() + "sh " + kScripts + "run");
+    const Outcome outcome = RunScript(stubs.Environment() + "sh " + kScripts + "run");
     EXPECT_NE(outcome.status, 0);
     EXPECT_TRUE(outcome.output.starts_with("smiapp: building in ")) << outcome.output;
     EXPECT_NE(outcome.output.find("cmake noise: -S"), std::string::npos) << outcome.output;
@@ -175,7 +163,7 @@ TEST(Scripts, EachScriptInstallsOnlyWhatItNeeds) {
     ForEachCase(cases, [](const Case& c) {
         ScratchDirectory scratch;
         Stubs stubs(scratch.Path(), c.machine);
-        const Outcome outcome = RunShell(stubs.Environment() + "sh " + kScripts + c.command);
+        const Outcome outcome = RunScript(stubs.Environment() + "sh " + kScripts + c.command);
         EXPECT_EQ(outcome.status, c.status);
         EXPECT_EQ(outcome.output, std::regex_replace(c.output, std::regex("<build>"), stubs.Build().string()));
     });
@@ -251,14 +239,14 @@ TEST(Scripts, TestSaysLittleWhenAllPass) {
     for (const char* script : {"test", "setup"}) fs::copy_file(kScripts + script, scratch.Path() / "tree/scripts" / script);
     ForEachCase(cases, [&](const Case& c) {
         WriteWholeFile(scratch.Path() / "ctest-says", c.ctestSays);
-        const Outcome outcome = RunShell(stubs.Environment() + "CTEST_SAYS='" + (scratch.Path() / "ctest-says").string() +
+        const Outcome outcome = RunScript(stubs.Environment() + "CTEST_SAYS='" + (scratch.Path() / "ctest-says").string() +
                                          "' CTEST_STATUS=" + std::to_string(c.ctestStatus) + " sh '" +
                                          (scratch.Path() / "tree/scripts/test").string() + "'");
         EXPECT_EQ(outcome.status, c.ctestStatus);
         EXPECT_EQ(outcome.output, c.output);
     });
 
-    const Outcome broken = RunShell(stubs.Environment() + "CMAKE_FAILS=1 sh '" +
+    const Outcome broken = RunScript(stubs.Environment() + "CMAKE_FAILS=1 sh '" +
                                     (scratch.Path() / "tree/scripts/test").string() + "'");
     EXPECT_EQ(broken.status, 1);
     EXPECT_TRUE(broken.output.ends_with("cmake noise: -S . -B build -DBUILD_TESTING=ON -DSMIAPP_BENCHMARKS=ON\n"
