@@ -14,8 +14,7 @@ constexpr int kLinesPerBand = 16;
 constexpr std::uint8_t kBrightest = 63;
 
 void WaitForDisplayDisabled(bool set) {
-    while (((pc::PortIn(kInputStatusPort) & kDisplayDisabledBit) != 0) != set) {
-    }
+    pc::PollPort(kInputStatusPort, kDisplayDisabledBit, set ? kDisplayDisabledBit : 0);
 }
 
 void WaitForLinesDrawn(int lines) {

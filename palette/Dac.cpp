@@ -7,8 +7,7 @@ PaletteTable SavedPalette{};
 namespace {
 
 void WaitForRetraceBit(bool set) {
-    while (((pc::PortIn(kInputStatusPort) & kVerticalRetraceBit) != 0) != set) {
-    }
+    pc::PollPort(kInputStatusPort, kVerticalRetraceBit, set ? kVerticalRetraceBit : 0);
 }
 
 }  // namespace

@@ -128,6 +128,63 @@ bool Machine::WriteBus(std::uint16_t port, std::uint8_t value) noexcept {
     return changedEntry < 0 || RecordColourChangeOrStop(std::uint8_t(changedEntry));
 }
 
+int Machine::PollBus(std::uint16_t port, std::uint8_t mask, std::uint8_t want) noexcept {
+    if (port != kStatusPort || polling_ == Polling::ReadByRead) [[unlikely]]
+        return PollReadByRead(port, mask, want);
+    EndPoll();
+    for (;;) {
+        const Ticks at = now_ + kPortReadCost;
+        if (at >= nextEvent_) [[unlikely]] {
+            // The read that meets an event runs it first.
+            const int value = ReadBus(port);
+            if (value < 0 || (value & mask) == want) return value;
+            continue;
+        }
+        now_ = at;
+        if (now_ >= status_.until) {
+            StepStatusSpan(status_);
+            if (now_ >= status_.until) FindStatus();
+        }
+        if ((status_.value & mask) == want) return FoundInPoll();
+        // The reads until a span with the bits wanted begins find none: on to
+        // the first read in it, unless an event falls due first; then to the
+        // last read before the event, whose next read runs it.
+        // Field by field: a copy of the span whole would be stored in parts
+        // and loaded at once, which the processor cannot forward.
+        int index = status_.index;
+        Ticks frameStart = status_.frameStart;
+        for (Ticks start = status_.until; start < nextEvent_;) {
+            if (++index == kStatusSpansPerFrame) {
+                index = 0;
+                frameStart += kTicksPerFrame;
+            }
+            const status_span::Shape& shape = status_span::kFrame[index];
+            const Ticks until = frameStart + shape.end;
+            if ((shape.value & mask) == want) {
+                const auto reads =
+                    (std::uint32_t(start - now_) + std::uint32_t(kPortReadCost - 1)) / std::uint32_t(kPortReadCost);
+                const Ticks firstRead = now_ + Ticks(reads) * kPortReadCost;
+                if (firstRead >= nextEvent_) break;
+                now_ = firstRead;
+                status_.frameStart = frameStart;
+                status_.index = index;
+                status_.until = until;
+                status_.value = shape.value;
+                return FoundInPoll();
+            }
+            start = until;
+        }
+        now_ += (nextEvent_ - 1 - now_) / kPortReadCost * kPortReadCost;
+    }
+}
+
+int Machine::PollReadByRead(std::uint16_t port, std::uint8_t mask, std::uint8_t want) noexcept {
+    for (;;) {
+        const int value = ReadBus(port);
+        if (value < 0 || (value & mask) == want) return value;
+    }
+}
+
 // The rows the beam begins call no host and cannot fail: only what does goes
 // through a handler, which in WebAssembly is a call through JavaScript.
 bool Machine::RunUntilOrStop(Ticks target) noexcept {
@@ -189,6 +246,10 @@ bool WriteBusQuickly(std::uint16_t port, std::uint8_t value) noexcept {
 
 int ReadBus(std::uint16_t port) noexcept {
     return gRunningMachine ? gRunningMachine->ReadBus(port) : Machine::kStopped;
+}
+
+int PollBus(std::uint16_t port, std::uint8_t mask, std::uint8_t want) noexcept {
+    return gRunningMachine ? gRunningMachine->PollBus(port, mask, want) : Machine::kStopped;
 }
 
 bool WriteBus(std::uint16_t port, std::uint8_t value) noexcept {

@@ -126,6 +126,13 @@ public:
     bool WriteBus(std::uint16_t port, std::uint8_t value) noexcept;
     [[noreturn]] void ThrowStop();
 
+    // Reads `port` until the bits under `mask` read `want`, read for read as
+    // a loop of PortIn would, and answers the read that found them so
+    // (kStopped when the machine stopped on the way). The reads of the status
+    // register between two of its changes all find the same, so a wait on it
+    // costs a step for each change, however many reads lie between.
+    int PollBus(std::uint16_t port, std::uint8_t mask, std::uint8_t want) noexcept;
+
     // The access as far as the machine can make it on its own: when an event
     // falls due first, or a write commits a DAC entry, it does nothing and
     // answers kEventDue or false. These never call the host, which in
@@ -206,6 +213,12 @@ private:
         return status_.value;
     }
     [[gnu::noinline]] void FindStatus() noexcept;
+    int FoundInPoll() noexcept {
+        statusQuietUntil_ = std::min(status_.until, nextEvent_);
+        pollEnd_ = now_;
+        return status_.value;
+    }
+    [[gnu::noinline]] int PollReadByRead(std::uint16_t port, std::uint8_t mask, std::uint8_t want) noexcept;
     [[gnu::noinline]] int StatusAfresh() const noexcept;
     // Anything the program does but read the status register ends a poll; a
     // read taken on to the poll's end goes back to where it ended read by read.

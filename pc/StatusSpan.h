@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -66,5 +67,19 @@ constexpr void StepStatusSpan(StatusSpan& span) noexcept {
     span.until = span.frameStart + status_span::kFrame[span.index].end;
     span.value = status_span::kFrame[span.index].value;
 }
+
+namespace status_span {
+
+constexpr Ticks ShortestSpan() {
+    Ticks shortest = kFrame[0].end;
+    for (int index = 1; index < kStatusSpansPerFrame; ++index)
+        shortest = std::min<Ticks>(shortest, kFrame[index].end - kFrame[index - 1].end);
+    return shortest;
+}
+
+}  // namespace status_span
+
+// So a poll meets every span: the first read after one begins falls in it.
+static_assert(status_span::ShortestSpan() >= kPortReadCost);
 
 }  // namespace pc

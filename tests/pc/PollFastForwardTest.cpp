@@ -161,6 +161,23 @@ const std::vector<Scene> kScenes = {
          }
          Note(machine, seen);
      }},
+    // The machine's own poll, for bits that a line shows, that only the
+    // vertical blank shows, and that come together only in the retrace.
+    {"the machine's poll until a key comes",
+     {KeyAt(123.4567), KeyAt(212.6)},
+     [](pc::Machine& machine, std::vector<pc::Ticks>& seen) {
+         for (int key = 0; key < 2; ++key) {
+             while (!machine.KeyAvailable()) {
+                 pc::PollPort(0x3DA, 0x01, 0x01);
+                 Note(machine, seen);
+                 pc::PollPort(0x3DA, 0x09, 0x01);
+                 pc::PollPort(0x3DA, 0x09, 0x09);
+                 Note(machine, seen);
+                 pc::PollPort(0x3DA, 0x01, 0x00);
+             }
+             machine.TakeKey();
+         }
+     }},
     // The same with nothing but key checks between the reads, and the second
     // key in the vertical blank, where the status holds across the end of the
     // picture.
