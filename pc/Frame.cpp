@@ -1,5 +1,6 @@
 #include "pc/Frame.h"
 
+#include <bit>
 #include <cstring>
 #include <type_traits>
 
@@ -9,20 +10,26 @@ namespace {
 
 // Word by word and to the end: most frames are like the last, so the whole
 // of it is compared anyway, and this way every compiler makes it fast (in
-// WebAssembly a library memcmp goes byte by byte).
+// WebAssembly a library memcmp goes byte by byte), in four lanes that run
+// side by side.
 template <typename Array>
 bool SameBytes(const Array& a, const Array& b) {
     static_assert(sizeof(Array) % sizeof(std::uint64_t) == 0 && std::has_unique_object_representations_v<Array>);
+    constexpr std::size_t kWords = sizeof(Array) / sizeof(std::uint64_t);
     const auto* bytesA = reinterpret_cast<const unsigned char*>(a.data());
     const auto* bytesB = reinterpret_cast<const unsigned char*>(b.data());
-    std::uint64_t differ = 0;
-    for (std::size_t at = 0; at < sizeof(Array); at += sizeof differ) {
+    auto differ = [&](std::size_t word) {
         std::uint64_t wordA, wordB;
-        std::memcpy(&wordA, bytesA + at, sizeof wordA);
-        std::memcpy(&wordB, bytesB + at, sizeof wordB);
-        differ |= wordA ^ wordB;
-    }
-    return differ == 0;
+        std::memcpy(&wordA, bytesA + word * sizeof wordA, sizeof wordA);
+        std::memcpy(&wordB, bytesB + word * sizeof wordB, sizeof wordB);
+        return wordA ^ wordB;
+    };
+    constexpr std::size_t kLanes = 4, kRounds = kWords / kLanes;
+    std::uint64_t lanes[kLanes] = {};
+    for (std::size_t round = 0; round < kRounds; ++round)
+        for (std::size_t lane = 0; lane < kLanes; ++lane) lanes[lane] |= differ(round * kLanes + lane);
+    for (std::size_t word = kRounds * kLanes; word < kWords; ++word) lanes[0] |= differ(word);
+    return (lanes[0] | lanes[1] | lanes[2] | lanes[3]) == 0;
 }
 
 // The text colours that row `row` of `frame` shows: every cell's background,
@@ -54,10 +61,20 @@ bool SameColoursShown(const Frame& a, const Frame& b) {
 
 }  // namespace
 
+// The blink bits of all attributes at once, a word of four cells at a time.
 bool ShowsBlinkingText(const Frame& frame) {
-    for (int cell = 0; cell < kScreenColumns * kScreenRows; ++cell)
-        if (frame.text[cell * 2 + 1] & 0x80) return true;
-    return false;
+    static_assert(kTextMemoryBytes % sizeof(std::uint64_t) == 0);
+    std::uint64_t blinkBits = 0;
+    for (std::size_t at = 0; at < kTextMemoryBytes; at += sizeof blinkBits) {
+        std::uint64_t word;
+        std::memcpy(&word, frame.text.data() + at, sizeof word);
+        blinkBits |= word;
+    }
+    // Attributes are the odd bytes: bit 7 of each is at bits 15, 31, 47 and 63
+    // of a little-endian word, at 55, 39, 23 and 7 of a big-endian one.
+    constexpr std::uint64_t kBlinkBits =
+        std::endian::native == std::endian::little ? 0x8000800080008000ull : 0x0080008000800080ull;
+    return (blinkBits & kBlinkBits) != 0;
 }
 
 bool LooksDifferent(const Frame& a, const Frame& b, CursorBlink cursor) {

@@ -84,7 +84,9 @@ struct PacingStep {
 //     key lands at the wall clock's moment.
 PacingStep PlanPacing(const PacingState& state);
 
-// How far virtual time may run ahead while nothing that can be seen changes.
-inline constexpr pc::Ticks kLeadLimit = pc::Milliseconds(250);
+// How far virtual time may run ahead while nothing that can be seen changes:
+// each time it gets there the host sleeps once, so a screen that holds still
+// wakes it once a second.
+inline constexpr pc::Ticks kLeadLimit = pc::Milliseconds(1000);
 
 }  // namespace common

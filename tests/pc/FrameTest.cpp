@@ -74,6 +74,29 @@ TEST(Frame, AHiddenCursorAndBlinkingText) {
     EXPECT_FALSE(pc::LooksDifferent(blinking, later)) << "on again";
 }
 
+// Only an attribute's top bit blinks, in whatever cell it is; a character's
+// top bit (the block and line glyphs) is no blink.
+TEST(Frame, OnlyAttributesBlink) {
+    struct Case {
+        const char* name;
+        int byte;
+        std::uint8_t value;
+        bool blinks;
+    } cases[] = {
+        {"the first attribute", 1, 0x87, true},
+        {"an attribute mid-screen", 2 * 1013 + 1, 0x8F, true},
+        {"the last attribute", pc::kTextMemoryBytes - 1, 0xF0, true},
+        {"the first character", 0, 0xDB, false},
+        {"the last character", pc::kTextMemoryBytes - 2, 0xFF, false},
+    };
+    ForEachCase(cases, [](const Case& c) {
+        pc::Frame frame = Sample();
+        for (int cell = 0; cell < pc::kScreenColumns * pc::kScreenRows; cell += 7) frame.text[cell * 2] = 0xB0;
+        frame.text[std::size_t(c.byte)] = c.value;
+        EXPECT_EQ(pc::ShowsBlinkingText(frame), c.blinks);
+    });
+}
+
 // Time going on alone: frames up to the one named look alike, and that one
 // does not. The cursor's blink counts only for a host that draws it.
 TEST(Frame, TheNextBlinkChangeIsTheFirstFrameThatLooksDifferent) {
