@@ -6,9 +6,15 @@
 // parent drains the terminal's output, reads the child's time on a CPU from
 // the kernel over windows of the scene, and sends a key at the end.
 //
+// Beside each figure stands the floor of this machine: the CPU of a process
+// that does nothing but sleep until each moment the terminal received output
+// from the program, and write those bytes then. Waking and writing cost what
+// they cost here; what the program spends above the floor is its own.
+//
 // usage: bench_terminal_cpu [scene name ...]   (all scenes when none is named)
 #include <pty.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -81,21 +87,25 @@ const std::vector<Scene> kScenes = {
     {"key", [] { GetKey(); }, {{"blocked in a key read", 1, 10, std::nullopt}}},
 };
 
-[[noreturn]] void RunChild(const std::function<void()>& scene) {
+void RunTheProgram(const std::function<void()>& scene) {
     setenv("COLORTERM", "truecolor", 1);
+    auto host = terminal::TerminalHost::Open();
+    {
+        common::PosixDisk disk;
+        pc::Machine machine(*host, disk);
+        pc::MachineScope scope(machine);
+        machine.Advance(0);
+        ResetProgramState();
+        InitConsole();
+        scene();
+    }
+    host->Restore();
+}
+
+[[noreturn]] void RunChild(const std::function<void()>& child) {
     int status = 0;
     try {
-        auto host = terminal::TerminalHost::Open();
-        {
-            common::PosixDisk disk;
-            pc::Machine machine(*host, disk);
-            pc::MachineScope scope(machine);
-            machine.Advance(0);
-            ResetProgramState();
-            InitConsole();
-            scene();
-        }
-        host->Restore();
+        child();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "child: %s\n", error.what());
         status = 1;
@@ -121,22 +131,36 @@ ProcessSample SampleProcess(pid_t pid) {
     return sample;
 }
 
-void Measure(const Scene& scene) {
+// Output as the terminal received it: when, in seconds from the start, and what.
+struct Received {
+    double at;
+    std::string bytes;
+};
+
+// What one run of a child on a pty gave: the samples at the windows' edges,
+// and all the terminal received.
+struct Run {
+    std::vector<std::optional<std::pair<double, ProcessSample>>> samples;
+    std::vector<Received> received;
+    bool failed = false;
+};
+
+Run RunOnAPty(const std::vector<Window>& windows, const std::function<void()>& child) {
     int master = -1;
     winsize size{25, 80, 0, 0};
     const Clock::time_point start = Clock::now();
-    const pid_t child = forkpty(&master, nullptr, nullptr, &size);
-    if (child < 0) {
+    const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+    if (pid < 0) {
         std::perror("forkpty");
         std::exit(1);
     }
-    if (child == 0) RunChild(scene.run);
+    if (pid == 0) RunChild(child);
 
     // Samples at the edges of the windows, taken as the parent passes them.
     std::vector<double> edges;
-    for (const Window& window : scene.windows) edges.insert(edges.end(), {window.from, window.to});
-    std::vector<std::optional<std::pair<double, ProcessSample>>> samples(edges.size());
-    std::size_t bytes = 0;
+    for (const Window& window : windows) edges.insert(edges.end(), {window.from, window.to});
+    Run run;
+    run.samples.resize(edges.size());
     bool keySent = false;
     for (;;) {
         pollfd fd{master, POLLIN, 0};
@@ -144,42 +168,85 @@ void Measure(const Scene& scene) {
             char buffer[65536];
             const ssize_t count = ::read(master, buffer, sizeof buffer);
             if (count <= 0) break;
-            bytes += std::size_t(count);
+            run.received.push_back({Seconds(Clock::now() - start).count(), std::string(buffer, std::size_t(count))});
         }
         const double at = Seconds(Clock::now() - start).count();
         for (std::size_t i = 0; i < edges.size(); ++i)
-            if (!samples[i] && at >= edges[i]) samples[i] = {at, SampleProcess(child)};
+            if (!run.samples[i] && at >= edges[i]) run.samples[i] = {at, SampleProcess(pid)};
         if (!keySent && at >= Seconds(kRunTime).count()) {
             [[maybe_unused]] const ssize_t written = ::write(master, "x", 1);
             keySent = true;
         }
     }
     int status = 0;
-    ::waitpid(child, &status, 0);
+    ::waitpid(pid, &status, 0);
     ::close(master);
-    const bool failed = !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+    run.failed = !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+    return run;
+}
+
+// The floor's child: sleeps on its terminal as the program does, and writes
+// what the program wrote, when the terminal received it; then waits for the key.
+void Replay(const std::vector<Received>& received) {
+    termios raw{};
+    ::tcgetattr(STDIN_FILENO, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    const Clock::time_point start = Clock::now();
+    for (const Received& output : received) {
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                Seconds(output.at) - (Clock::now() - start));
+            if (left.count() <= 0) break;
+            pollfd fd{STDIN_FILENO, POLLIN, 0};
+            const timespec timeout{time_t(left.count() / 1'000'000'000), long(left.count() % 1'000'000'000)};
+            ::ppoll(&fd, 1, &timeout, nullptr);
+        }
+        [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, output.bytes.data(), output.bytes.size());
+    }
+    pollfd fd{STDIN_FILENO, POLLIN, 0};
+    ::ppoll(&fd, 1, nullptr, nullptr);
+}
+
+struct Share {
+    double seconds, cpuPercent, wakeUps;
+};
+
+std::optional<Share> ShareOver(const Run& run, std::size_t window) {
+    const auto& from = run.samples[2 * window];
+    const auto& to = run.samples[2 * window + 1];
+    if (!from || !to) return std::nullopt;
+    const double seconds = to->first - from->first;
+    return Share{seconds, 100.0 * double(to->second.cpuNs - from->second.cpuNs) / 1e9 / seconds,
+                 double(to->second.wakeUps - from->second.wakeUps) / seconds};
+}
+
+void Measure(const Scene& scene) {
+    const Run program = RunOnAPty(scene.windows, [&] { RunTheProgram(scene.run); });
+    const Run floor = RunOnAPty(scene.windows, [&] { Replay(program.received); });
+    std::size_t bytes = 0;
+    for (const Received& output : program.received) bytes += output.bytes.size();
 
     for (std::size_t w = 0; w < scene.windows.size(); ++w) {
         const Window& window = scene.windows[w];
-        const auto& from = samples[2 * w];
-        const auto& to = samples[2 * w + 1];
-        if (!from || !to) {
+        const std::optional<Share> share = ShareOver(program, w);
+        if (!share) {
             std::printf("%-24s no figures: the scene ended early\n", window.name);
             continue;
         }
-        const double seconds = to->first - from->first;
-        const double cpu = 100.0 * double(to->second.cpuNs - from->second.cpuNs) / 1e9 / seconds;
-        const double wakes = double(to->second.wakeUps - from->second.wakeUps) / seconds;
-        std::printf("%-24s %4.1f s  CPU %6.3f %%", window.name, seconds, cpu);
+        std::printf("%-24s %4.1f s  CPU %6.3f %%", window.name, share->seconds, share->cpuPercent);
         if (window.goalPercent)
             std::printf(" (goal <= %.2f %%: %-6s)", *window.goalPercent,
-                        cpu <= *window.goalPercent ? "met" : "MISSED");
+                        share->cpuPercent <= *window.goalPercent ? "met" : "MISSED");
         else
             std::printf("%24s", "");
-        std::printf("  %5.1f wake-ups/s\n", wakes);
+        std::printf("  %5.1f wake-ups/s", share->wakeUps);
+        if (const std::optional<Share> least = ShareOver(floor, w))
+            std::printf("   floor %6.3f %%, %5.1f wake-ups/s", least->cpuPercent, least->wakeUps);
+        std::printf("\n");
     }
     std::printf("%-24s %7.0f B/s to the terminal over the scene%s\n", "", double(bytes) / Seconds(kRunTime).count(),
-                failed ? " (child failed)" : "");
+                program.failed || floor.failed ? " (child failed)" : "");
 }
 
 }  // namespace

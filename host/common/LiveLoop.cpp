@@ -22,6 +22,9 @@ pc::Ticks LiveLoop::Service(pc::KeyboardLine& keyboard, pc::Ticks now) {
     // Before the time it asked for, the PC calls at a moment of its own: a
     // frame that looks different, a tone's start or end, or a block.
     const bool calledEarly = now < askedFor_;
+    // Called only so that the platform gets its turn (LoopTiming::longestRun),
+    // short of where the pacing asked to be called: the lead stands.
+    const bool forTheTurn = !calledEarly && now < leadUntil_;
     bool keysCame = false;
     for (;;) {
         const WallTime wall = port_.Now();
@@ -45,7 +48,8 @@ pc::Ticks LiveLoop::Service(pc::KeyboardLine& keyboard, pc::Ticks now) {
         state.moment = calledEarly || toneHz_ != 0;
         const PacingStep step = PlanPacing(state);
         if (step.restart) pacer_.Restart(now, wall);
-        if (WorthSleeping(step, state, wall)) {
+        const bool keepLead = forTheTurn && !state.blocked && !keysCame && held_.empty() && !deadline_;
+        if (!keepLead && WorthSleeping(step, state, wall)) {
             Wait(step.sleepUntil == pc::kNever ? std::nullopt : std::optional(pacer_.ToWall(step.sleepUntil)));
             continue;
         }
@@ -53,7 +57,7 @@ pc::Ticks LiveLoop::Service(pc::KeyboardLine& keyboard, pc::Ticks now) {
             Wait(wall);
             continue;
         }
-        askedFor_ = step.callBackAt;
+        askedFor_ = leadUntil_ = keepLead ? leadUntil_ : step.callBackAt;
         if (timing_.longestRun && !state.blocked) askedFor_ = std::min(askedFor_, now + ToTicks(*timing_.longestRun));
         return askedFor_;
     }

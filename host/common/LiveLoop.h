@@ -72,6 +72,7 @@ private:
     Pacer pacer_;
     pc::Ticks now_ = 0;
     pc::Ticks askedFor_ = 0;  // the time the last service call asked to be called again
+    pc::Ticks leadUntil_ = 0;  // and the time the pacing asked for, which the platform's turns may cut short
     WallTime lastWait_{};     // when the port last had a wait
     std::deque<HeldKey> held_;
     std::optional<WallTime> deadline_;

@@ -341,6 +341,23 @@ TEST(LiveLoop, APageGetsATurnAtLeastEvery16MsWhileTheProgramIsBehind) {
     });
 }
 
+// A screen that holds still while the program busy-waits: every platform,
+// a page too, sleeps once each time the program is a lead limit ahead.
+TEST(LiveLoop, AStillScreenWakesOnceALeadLimit) {
+    ForEachCase(kTimings, [](const TimingCase& c) {
+        LoopRun run({KeyAt(20s, pc::key::Enter)}, c.timing);
+        run.machine.Cursor().shape = 0x2607;
+        run.machine.Advance(pc::Milliseconds(100));  // the first frame is drawn
+        const std::size_t before = run.port.waits.size();
+        constexpr auto kStill = 5s;
+        run.machine.Advance(common::ToTicks(kStill));
+        const std::size_t waits = run.port.waits.size() - before;
+        const auto leads = std::size_t(kStill / common::ToDuration(common::kLeadLimit));
+        EXPECT_LE(waits, leads + 1);
+        EXPECT_GE(waits, leads - 1) << "the program kept to the wall clock";
+    });
+}
+
 // The terminal hung up or the window was closed: the program is stopped as
 // by Ctrl-Break, at its next key read.
 TEST(LiveLoop, WhenInputEndsTheProgramStopsAsOnCtrlBreak) {
