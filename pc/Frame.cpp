@@ -32,29 +32,31 @@ bool SameBytes(const Array& a, const Array& b) {
     return (lanes[0] | lanes[1] | lanes[2] | lanes[3]) == 0;
 }
 
-// The text colours that row `row` of `frame` shows: every cell's background,
-// the foreground of a cell whose glyph draws anything, and the cursor's, which
-// is drawn in its cell's foreground.
-std::uint16_t ColoursShown(const Frame& frame, int row) {
-    std::uint16_t shown = 0;
+// Whether row `row` of `frame` shows any of the text colours in `colours`:
+// as a cell's background, as the foreground of a cell whose glyph draws
+// anything, or as the cursor's, which is drawn in its cell's foreground.
+bool RowShowsAnyOf(const Frame& frame, int row, std::uint16_t colours) {
+    const bool cursorOnRow = frame.cursorVisible && frame.cursorRow == row;
     for (int column = 0; column < kScreenColumns; ++column) {
         const std::uint8_t character = frame.text[(row * kScreenColumns + column) * 2];
         const std::uint8_t attribute = frame.text[(row * kScreenColumns + column) * 2 + 1];
-        shown |= std::uint16_t(1u << ((attribute >> 4) & 0x07));
-        const bool cursorCell = frame.cursorVisible && frame.cursorRow == row && frame.cursorColumn == column;
-        if ((character != ' ' && character != 0x00 && character != 0xFF) || cursorCell)
+        std::uint16_t shown = std::uint16_t(1u << ((attribute >> 4) & 0x07));
+        if ((character != ' ' && character != 0x00 && character != 0xFF) || (cursorOnRow && frame.cursorColumn == column))
             shown |= std::uint16_t(1u << (attribute & 0x0F));
+        if (shown & colours) return true;
     }
-    return shown;
+    return false;
 }
 
+// The colours that differ are found first, so that a row is read only as far
+// as its first cell that shows one.
 bool SameColoursShown(const Frame& a, const Frame& b) {
     if (SameBytes(a.rowColours, b.rowColours)) return true;
     for (int row = 0; row < kScreenRows; ++row) {
-        if (a.rowColours[row] == b.rowColours[row]) continue;
-        const std::uint16_t shown = ColoursShown(a, row);
+        std::uint16_t differ = 0;
         for (int colour = 0; colour < 16; ++colour)
-            if ((shown >> colour & 1) && a.rowColours[row][colour] != b.rowColours[row][colour]) return false;
+            if (a.rowColours[row][colour] != b.rowColours[row][colour]) differ |= std::uint16_t(1u << colour);
+        if (differ != 0 && RowShowsAnyOf(a, row, differ)) return false;
     }
     return true;
 }

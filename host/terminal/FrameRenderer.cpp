@@ -66,6 +66,8 @@ FrameRenderer::Screen FrameRenderer::Normalise(const pc::Frame& frame, bool colo
     Screen screen;
     const bool blinkHidden = pc::BlinkHidden(frame.number);
     const bool blinkAsShown = blinkHidden == pc::BlinkHidden(lastRendered_.number);
+    std::optional<TerminalRowColours> colours;
+    const std::array<pc::Rgb, 16>* coloursOf = nullptr;
     for (int row = 0; row < kRows; ++row) {
         const auto rowText = [row](const pc::Frame& f) { return f.text.begin() + row * kColumns * 2; };
         if (known_ && blinkAsShown && coloursAsShown &&
@@ -74,13 +76,15 @@ FrameRenderer::Screen FrameRenderer::Normalise(const pc::Frame& frame, bool colo
             std::copy_n(shown_.begin() + row * kColumns, kColumns, screen.begin() + row * kColumns);
             continue;  // a row as it stands on the terminal
         }
-        const TerminalRowColours colours = colours_->RowColours(frame.rowColours[row]);
+        // Rows mostly share their colours: each set is encoded once.
+        if (!colours || frame.rowColours[row] != *coloursOf) colours = colours_->RowColours(frame.rowColours[row]);
+        coloursOf = &frame.rowColours[row];
         for (int column = 0; column < kColumns; ++column) {
             const int index = row * kColumns + column;
             const std::uint8_t character = frame.text[index * 2];
             const std::uint8_t attribute = frame.text[index * 2 + 1];
-            Cell cell{character == 0 ? std::uint8_t(' ') : character, colours.foreground[attribute & 0x0F],
-                      colours.background[(attribute >> 4) & 0x07]};
+            Cell cell{character == 0 ? std::uint8_t(' ') : character, colours->foreground[attribute & 0x0F],
+                      colours->background[(attribute >> 4) & 0x07]};
             if ((attribute & 0x80) && blinkHidden) cell.foreground = cell.background;
             // What does not show need not be sent: the glyph of a cell drawn in
             // its own background, the pen of a blank, the paper of a full block.

@@ -10,6 +10,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "host/terminal/ColourDepth.h"
 #include "host/terminal/ConsolePalette.h"
@@ -93,8 +94,11 @@ public:
 
     common::WallTime Now() override { return Clock::now(); }
 
+    // A wait that timed out has just looked at the input: the next look
+    // would find the same, and every look at a terminal costs the kernel a
+    // flush of its input buffers.
     void Wait(std::optional<common::WallTime> until) override {
-        session_.WaitForInput(until ? *until - Clock::now() : kForever);
+        justLooked_ = session_.WaitForInput(until ? *until - Clock::now() : kForever).timedOut;
     }
 
     Input TakeInput() override;
@@ -135,6 +139,7 @@ private:
     bool inputEnded_ = false;
     bool gone_ = false;  // writes fail: the terminal is no more
     bool toneSounds_ = false;
+    bool justLooked_ = false;  // the last wait timed out, and nothing has looked since
 };
 
 common::LivePort::Input TerminalPort::TakeInput() {
@@ -152,6 +157,7 @@ common::LivePort::Input TerminalPort::TakeInput() {
 }
 
 void TerminalPort::ReadWaitingInput() {
+    if (std::exchange(justLooked_, false)) return;
     const TerminalSession::Wait wait = session_.WaitForInput({});
     if (wait.inputEnded) inputEnded_ = true;
     if (!wait.input) return;

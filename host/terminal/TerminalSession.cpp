@@ -328,7 +328,9 @@ TerminalSession::Wait TerminalSession::WaitForInput(std::chrono::nanoseconds tim
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout);
     const timespec limit{seconds.count(), long((timeout - seconds).count())};
     Wait wait;
-    if (::ppoll(fds, 3, &limit, nullptr) <= 0) return wait;
+    const int ready = ::ppoll(fds, 3, &limit, nullptr);
+    wait.timedOut = ready == 0;
+    if (ready <= 0) return wait;
     if (fds[2].revents & POLLOUT) OweRedrawOnceWritable();
     wait.input = (fds[0].revents & POLLIN) != 0;
     wait.inputEnded = !wait.input && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;

@@ -37,6 +37,7 @@ public:
     struct Wait {
         bool input = false;       // bytes are waiting
         bool inputEnded = false;  // the terminal hung up
+        bool timedOut = false;    // nothing came: no input, no signal, no room to write
     };
 
     // Takes over the controlling terminal; throws std::runtime_error when there
