@@ -134,7 +134,7 @@ public:
     int PollBus(std::uint16_t port, std::uint8_t mask, std::uint8_t want) noexcept;
 
     // The access as far as the machine can make it on its own: when an event
-    // falls due first, or a write commits a DAC entry, it does nothing and
+    // falls due first, or a write commits a text colour, it does nothing and
     // answers kEventDue or false. These never call the host, which in
     // WebAssembly keeps them out of all that a sleep has to unwind.
     static constexpr int kEventDue = -2;
@@ -163,7 +163,7 @@ public:
     [[gnu::always_inline]] bool WriteBusQuickly(std::uint16_t port, std::uint8_t value) noexcept {
         EndPoll();
         const Ticks at = now_ + kPortWriteCost;
-        if (at >= nextEvent_ || vga_.WriteCommits(port)) return false;
+        if (at >= nextEvent_ || vga_.WriteCommitsATextColour(port)) return false;
         now_ = at;
         vga_.Write(port, value);
         return true;

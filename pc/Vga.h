@@ -29,8 +29,11 @@ public:
     std::uint8_t Read(std::uint16_t port) noexcept;  // 3DAh is the beam's: the machine answers it
     // Returns the DAC entry that the write changed, or -1.
     int Write(std::uint16_t port, std::uint8_t value) noexcept;
-    // A write to `port` now would commit a DAC entry.
-    bool WriteCommits(std::uint16_t port) const { return port == 0x3C9 && component_ == 2; }
+    // A write to `port` now would commit a DAC entry that backs a text colour:
+    // one the beam has to note if it changes. Other entries only change the DAC.
+    bool WriteCommitsATextColour(std::uint16_t port) const {
+        return port == 0x3C9 && component_ == 2 && BacksATextColour(address_);
+    }
 
     const DacTable& Dac() const { return dac_; }
     static std::uint8_t DacIndexOfTextColour(int colour);

@@ -116,6 +116,9 @@ void LiveLoop::Present(const pc::Frame& frame) {
         }
     }
     late_.reset();
+    // The port already shows what this frame would: nothing to draw, unless
+    // it blinks the picture itself and a blink of its own is due.
+    if (drawn_ && !pc::LooksDifferent(frame, *drawn_) && !(ownBlink_ && frame.number >= *ownBlink_)) return;
     Draw(frame);
 }
 
@@ -129,6 +132,7 @@ void LiveLoop::SleepUntil(pc::Ticks at) {
 
 void LiveLoop::Draw(const pc::Frame& frame) {
     port_.Draw(frame);
+    drawn_ = frame;
     ownBlink_ = port_.NextBlinkOfItsOwn(frame);
 }
 

@@ -81,6 +81,7 @@ private:
 
     std::optional<std::uint64_t> ownBlink_;  // the next frame at which the port's picture blinks
     std::optional<pc::Frame> late_;          // a frame not drawn for being late, and none since
+    std::optional<pc::Frame> drawn_;         // the last frame the port drew
 };
 
 }  // namespace common

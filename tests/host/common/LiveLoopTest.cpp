@@ -342,19 +342,21 @@ TEST(LiveLoop, APageGetsATurnAtLeastEvery16MsWhileTheProgramIsBehind) {
 }
 
 // A screen that holds still while the program busy-waits: every platform,
-// a page too, sleeps once each time the program is a lead limit ahead.
+// a page too, sleeps once each time the program is a lead limit ahead, and
+// is given no frame to draw that looks like the one it shows.
 TEST(LiveLoop, AStillScreenWakesOnceALeadLimit) {
     ForEachCase(kTimings, [](const TimingCase& c) {
         LoopRun run({KeyAt(20s, pc::key::Enter)}, c.timing);
         run.machine.Cursor().shape = 0x2607;
         run.machine.Advance(pc::Milliseconds(100));  // the first frame is drawn
-        const std::size_t before = run.port.waits.size();
+        const std::size_t before = run.port.waits.size(), drawnBefore = run.port.drawn.size();
         constexpr auto kStill = 5s;
         run.machine.Advance(common::ToTicks(kStill));
         const std::size_t waits = run.port.waits.size() - before;
         const auto leads = std::size_t(kStill / common::ToDuration(common::kLeadLimit));
         EXPECT_LE(waits, leads + 1);
         EXPECT_GE(waits, leads - 1) << "the program kept to the wall clock";
+        EXPECT_EQ(run.port.drawn.size(), drawnBefore) << "every frame since looks the same";
     });
 }
 
