@@ -132,7 +132,8 @@ public:
     // register between two of its changes all find the same, so a wait on it
     // costs a step for each change, however many reads lie between.
     [[gnu::always_inline]] int PollBus(std::uint16_t port, std::uint8_t mask, std::uint8_t want) noexcept {
-        if (port == kStatusPort && polling_ == Polling::FastForward) {
+        // Read by read no status read is quiet (statusQuietUntil_), so none is quick.
+        if (port == kStatusPort) {
             const int value = PollQuickly(mask, want);
             if (value != kEventDue) return value;
         }
