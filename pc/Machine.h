@@ -261,7 +261,9 @@ private:
     [[gnu::noinline]] int StatusAfresh() const noexcept;
     // Anything the program does but read the status register ends a poll; a
     // read taken on to the poll's end goes back to where it ended read by read.
+    // A read taken on (pollTakenFrom_) always ends a poll (pollEnd_).
     void EndPoll() noexcept {
+        if (pollEnd_ == kNoPoll) return;
         if (pollTakenFrom_ != kNoPoll) now_ = pollTakenFrom_;
         pollTakenFrom_ = pollEnd_ = kNoPoll;
     }

@@ -2,24 +2,7 @@
 
 #include "pc/StatusSpan.h"
 
-
 namespace pc {
-
-namespace {
-
-// Mode 3 attribute palette: text colour -> DAC entry.
-constexpr std::uint8_t kAttributePalette[16] = {0,  1,  2,  3,  4,  5,  20, 7,
-                                                56, 57, 58, 59, 60, 61, 62, 63};
-
-// The other way round, for each of the 256 DAC entries: whether a text colour
-// shows it. A fade asks this of every entry it steps.
-constexpr std::array<bool, 256> kBacksATextColour = [] {
-    std::array<bool, 256> backs{};
-    for (std::uint8_t entry : kAttributePalette) backs[entry] = true;
-    return backs;
-}();
-
-}  // namespace
 
 DacTable DefaultTextModeDac() {
     DacTable table{};
@@ -47,10 +30,6 @@ void Vga::LoadModeThreeDefaults() {
     component_ = 0;
     reading_ = false;
 }
-
-std::uint8_t Vga::DacIndexOfTextColour(int colour) { return kAttributePalette[colour & 15]; }
-
-bool Vga::BacksATextColour(std::uint8_t dacEntry) noexcept { return kBacksATextColour[dacEntry]; }
 
 void Vga::UpdateTextColours(int dacEntry) {
     for (int c = 0; c < 16; ++c)

@@ -10,6 +10,22 @@ namespace pc {
 
 inline constexpr std::uint16_t kStatusPort = 0x3DA;
 
+namespace vga {
+
+// Mode 3 attribute palette: text colour -> DAC entry.
+inline constexpr std::uint8_t kAttributePalette[16] = {0,  1,  2,  3,  4,  5,  20, 7,
+                                                       56, 57, 58, 59, 60, 61, 62, 63};
+
+// The other way round, for each of the 256 DAC entries: whether a text colour
+// shows it. A fade asks this of every entry it steps.
+inline constexpr std::array<bool, 256> kBacksATextColour = [] {
+    std::array<bool, 256> backs{};
+    for (std::uint8_t entry : kAttributePalette) backs[entry] = true;
+    return backs;
+}();
+
+}  // namespace vga
+
 struct DacEntry {
     std::uint8_t red = 0, green = 0, blue = 0;  // six bits each
     friend bool operator==(const DacEntry&, const DacEntry&) = default;
@@ -36,8 +52,8 @@ public:
     }
 
     const DacTable& Dac() const { return dac_; }
-    static std::uint8_t DacIndexOfTextColour(int colour);
-    static bool BacksATextColour(std::uint8_t dacEntry) noexcept;
+    static std::uint8_t DacIndexOfTextColour(int colour) { return vga::kAttributePalette[colour & 15]; }
+    static bool BacksATextColour(std::uint8_t dacEntry) noexcept { return vga::kBacksATextColour[dacEntry]; }
     // What the 16 text colours show as, kept as the DAC changes: each row the
     // beam begins takes them.
     const std::array<Rgb, 16>& TextColours() const { return textColours_; }
