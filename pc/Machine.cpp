@@ -128,7 +128,7 @@ bool Machine::WriteBus(std::uint16_t port, std::uint8_t value) noexcept {
     return changedEntry < 0 || RecordColourChangeOrStop(std::uint8_t(changedEntry));
 }
 
-int Machine::PollOnTheWay(std::uint16_t port, std::uint8_t mask, std::uint8_t want) noexcept {
+int Machine::PollBus(std::uint16_t port, std::uint8_t mask, std::uint8_t want) noexcept {
     if (port != kStatusPort || polling_ == Polling::ReadByRead) [[unlikely]]
         return PollReadByRead(port, mask, want);
     EndPoll();
@@ -246,6 +246,10 @@ bool WriteBusQuickly(std::uint16_t port, std::uint8_t value) noexcept {
 
 int ReadBus(std::uint16_t port) noexcept {
     return gRunningMachine ? gRunningMachine->ReadBus(port) : Machine::kStopped;
+}
+
+int PollBusQuickly(std::uint16_t port, std::uint8_t mask, std::uint8_t want) noexcept {
+    return gRunningMachine ? gRunningMachine->PollBusQuickly(port, mask, want) : Machine::kStopped;
 }
 
 int PollBus(std::uint16_t port, std::uint8_t mask, std::uint8_t want) noexcept {

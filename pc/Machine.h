@@ -130,15 +130,9 @@ public:
     // a loop of PortIn would, and answers the read that found them so
     // (kStopped when the machine stopped on the way). The reads of the status
     // register between two of its changes all find the same, so a wait on it
-    // costs a step for each change, however many reads lie between.
-    [[gnu::always_inline]] int PollBus(std::uint16_t port, std::uint8_t mask, std::uint8_t want) noexcept {
-        // Read by read no status read is quiet (statusQuietUntil_), so none is quick.
-        if (port == kStatusPort) {
-            const int value = PollQuickly(mask, want);
-            if (value != kEventDue) return value;
-        }
-        return PollOnTheWay(port, mask, want);
-    }
+    // costs a step for each change of what it looks for, however many reads
+    // lie between.
+    [[gnu::noinline]] int PollBus(std::uint16_t port, std::uint8_t mask, std::uint8_t want) noexcept;
 
     // The access as far as the machine can make it on its own: when an event
     // falls due first, or a write commits a text colour, it does nothing and
@@ -166,6 +160,38 @@ public:
         if (at >= nextEvent_) return kEventDue;
         now_ = at;
         return vga_.Read(port);
+    }
+    // The common poll, as far as the machine makes it on its own: the bits
+    // wanted show in this span of the status or the next, with no event
+    // before. Otherwise it does nothing and answers kEventDue. Read by read no
+    // status read is quiet (statusQuietUntil_), so none is quick.
+    [[gnu::always_inline]] int PollBusQuickly(std::uint16_t port, std::uint8_t mask, std::uint8_t want) noexcept {
+        if (port != kStatusPort || pollTakenFrom_ != kNoPoll) return kEventDue;
+        const Ticks at = now_ + kPortReadCost;
+        if (at >= statusQuietUntil_) return kEventDue;  // a change or an event comes first
+        if ((status_.value & mask) == want) {
+            now_ = pollEnd_ = at;
+            return status_.value;
+        }
+        const Ticks start = status_.until;
+        int index = status_.index + 1;
+        Ticks frameStart = status_.frameStart;
+        if (index == kStatusSpansPerFrame) {
+            index = 0;
+            frameStart += kTicksPerFrame;
+        }
+        const status_span::Shape& shape = status_span::kFrame[index];
+        if ((shape.value & mask) != want) return kEventDue;
+        const auto reads = (std::uint32_t(start - at) + std::uint32_t(kPortReadCost - 1)) / std::uint32_t(kPortReadCost);
+        const Ticks firstRead = at + Ticks(reads) * kPortReadCost;
+        if (firstRead >= nextEvent_) return kEventDue;
+        now_ = pollEnd_ = firstRead;
+        status_.frameStart = frameStart;
+        status_.index = index;
+        status_.until = frameStart + shape.end;
+        status_.value = shape.value;
+        statusQuietUntil_ = std::min(status_.until, nextEvent_);
+        return status_.value;
     }
     [[gnu::always_inline]] bool WriteBusQuickly(std::uint16_t port, std::uint8_t value) noexcept {
         EndPoll();
@@ -220,38 +246,6 @@ private:
         return status_.value;
     }
     [[gnu::noinline]] void FindStatus() noexcept;
-    // The common poll: the bits wanted show in this span or the next, with
-    // no event before. Anything else (kEventDue) is left as it stands for
-    // PollOnTheWay.
-    [[gnu::always_inline]] int PollQuickly(std::uint8_t mask, std::uint8_t want) noexcept {
-        if (pollTakenFrom_ != kNoPoll) return kEventDue;
-        const Ticks at = now_ + kPortReadCost;
-        if (at >= statusQuietUntil_) return kEventDue;  // a change or an event comes first
-        if ((status_.value & mask) == want) {
-            now_ = pollEnd_ = at;
-            return status_.value;
-        }
-        const Ticks start = status_.until;
-        int index = status_.index + 1;
-        Ticks frameStart = status_.frameStart;
-        if (index == kStatusSpansPerFrame) {
-            index = 0;
-            frameStart += kTicksPerFrame;
-        }
-        const status_span::Shape& shape = status_span::kFrame[index];
-        if ((shape.value & mask) != want) return kEventDue;
-        const auto reads = (std::uint32_t(start - at) + std::uint32_t(kPortReadCost - 1)) / std::uint32_t(kPortReadCost);
-        const Ticks firstRead = at + Ticks(reads) * kPortReadCost;
-        if (firstRead >= nextEvent_) return kEventDue;
-        now_ = pollEnd_ = firstRead;
-        status_.frameStart = frameStart;
-        status_.index = index;
-        status_.until = frameStart + shape.end;
-        status_.value = shape.value;
-        statusQuietUntil_ = std::min(status_.until, nextEvent_);
-        return status_.value;
-    }
-    [[gnu::noinline]] int PollOnTheWay(std::uint16_t port, std::uint8_t mask, std::uint8_t want) noexcept;
     int FoundInPoll() noexcept {
         statusQuietUntil_ = std::min(status_.until, nextEvent_);
         pollEnd_ = now_;

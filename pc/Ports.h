@@ -18,6 +18,7 @@ void PortOut(std::uint16_t port, std::uint8_t value);
 int ReadBusQuickly(std::uint16_t port) noexcept;
 bool WriteBusQuickly(std::uint16_t port, std::uint8_t value) noexcept;
 int ReadBus(std::uint16_t port) noexcept;
+int PollBusQuickly(std::uint16_t port, std::uint8_t mask, std::uint8_t want) noexcept;
 int PollBus(std::uint16_t port, std::uint8_t mask, std::uint8_t want) noexcept;
 bool WriteBus(std::uint16_t port, std::uint8_t value) noexcept;
 [[noreturn]] void ThrowWhatStoppedTheMachine();
@@ -35,8 +36,11 @@ inline std::uint8_t PortIn(std::uint16_t port) {
 // the loop of reads would, at the same moments; answers the last read. The
 // machine makes it one step for each change of what the port reads.
 inline std::uint8_t PollPort(std::uint16_t port, std::uint8_t mask, std::uint8_t want) {
-    const int value = PollBus(port, mask, want);
-    if (value < 0) ThrowWhatStoppedTheMachine();
+    int value = PollBusQuickly(port, mask, want);
+    if (value < 0) [[unlikely]] {
+        value = PollBus(port, mask, want);
+        if (value < 0) ThrowWhatStoppedTheMachine();
+    }
     return std::uint8_t(value);
 }
 
