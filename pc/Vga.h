@@ -74,6 +74,64 @@ private:
     std::uint8_t latch_[3] = {0, 0, 0};
 };
 
+// Inline, as the bus's quick accesses take them: each step of a fade makes two
+// thousand of them.
+inline std::uint8_t Vga::Read(std::uint16_t port) noexcept {
+    switch (port) {
+        case 0x3C6:
+            return 0xFF;
+        case 0x3C7:
+            return reading_ ? 3 : 0;
+        case 0x3C8:
+            return reading_ ? std::uint8_t(address_ + 1) : address_;
+        case 0x3C9: {
+            const DacEntry& entry = dac_[address_];
+            const std::uint8_t components[3] = {entry.red, entry.green, entry.blue};
+            const std::uint8_t value = components[component_];
+            if (++component_ == 3) {
+                component_ = 0;
+                ++address_;
+            }
+            return value;
+        }
+        default:
+            return 0xFF;
+    }
+}
+
+inline int Vga::Write(std::uint16_t port, std::uint8_t value) noexcept {
+    int changed = -1;
+    switch (port) {
+        case 0x3C7:
+            address_ = value;
+            component_ = 0;
+            reading_ = true;
+            break;
+        case 0x3C8:
+            address_ = value;
+            component_ = 0;
+            reading_ = false;
+            break;
+        case 0x3C9:
+            latch_[component_] = value & 0x3F;
+            if (++component_ == 3) {
+                const DacEntry entry{latch_[0], latch_[1], latch_[2]};
+                if (dac_[address_] != entry) {
+                    changed = address_;
+                    dac_[address_] = entry;
+                    if (BacksATextColour(address_)) UpdateTextColours(address_);
+                }
+                component_ = 0;
+                ++address_;
+            }
+            break;
+        default:
+            break;
+    }
+    return changed;
+}
+
+
 DacTable DefaultTextModeDac();
 Rgb ToRgb(const DacEntry& entry);
 
