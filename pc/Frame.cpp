@@ -32,17 +32,32 @@ bool SameBytes(const Array& a, const Array& b) {
     return (lanes[0] | lanes[1] | lanes[2] | lanes[3]) == 0;
 }
 
-// Whether row `row` of `frame` shows any of the text colours in `colours`:
-// as a cell's background, as the foreground of a cell whose glyph draws
-// anything, or as the cursor's, which is drawn in its cell's foreground.
+// The text colours a cell shows: its background, and its foreground where its
+// glyph draws anything.
+std::uint16_t CellColours(std::uint8_t character, std::uint8_t attribute) {
+    const bool draws = character != ' ' && character != 0x00 && character != 0xFF;
+    return std::uint16_t((1u << ((attribute >> 4) & 0x07)) | (draws ? 1u << (attribute & 0x0F) : 0u));
+}
+
+// Whether row `row` of `frame` shows any of the text colours in `colours`,
+// counting the cursor's, which is drawn in its cell's foreground. A row of one
+// cell over and over, as a blank row is, is told by its first cell.
 bool RowShowsAnyOf(const Frame& frame, int row, std::uint16_t colours) {
-    const bool cursorOnRow = frame.cursorVisible && frame.cursorRow == row;
+    const std::uint8_t* cells = frame.text.data() + row * kScreenColumns * 2;
+    std::uint16_t shown = 0;
+    if (frame.cursorVisible && frame.cursorRow == row)
+        shown = std::uint16_t(1u << (cells[frame.cursorColumn * 2 + 1] & 0x0F));
+    std::uint64_t first;
+    std::memcpy(&first, cells, sizeof first);
+    bool uniform = (first & 0xFFFF) == ((first >> 16) & 0xFFFF) && (first & 0xFFFFFFFF) == (first >> 32);
+    for (int word = 1; uniform && word < kScreenColumns * 2 / 8; ++word) {
+        std::uint64_t next;
+        std::memcpy(&next, cells + word * 8, sizeof next);
+        uniform = next == first;
+    }
+    if (uniform) return ((shown | CellColours(cells[0], cells[1])) & colours) != 0;
     for (int column = 0; column < kScreenColumns; ++column) {
-        const std::uint8_t character = frame.text[(row * kScreenColumns + column) * 2];
-        const std::uint8_t attribute = frame.text[(row * kScreenColumns + column) * 2 + 1];
-        std::uint16_t shown = std::uint16_t(1u << ((attribute >> 4) & 0x07));
-        if ((character != ' ' && character != 0x00 && character != 0xFF) || (cursorOnRow && frame.cursorColumn == column))
-            shown |= std::uint16_t(1u << (attribute & 0x0F));
+        shown |= CellColours(cells[column * 2], cells[column * 2 + 1]);
         if (shown & colours) return true;
     }
     return false;

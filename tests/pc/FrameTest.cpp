@@ -42,6 +42,7 @@ TEST(Frame, WhatCanLookDifferent) {
         {"a glyph's colour", [](pc::Frame& f) { f.rowColours[0][7] = {1, 2, 3}; }, true},
         {"a background's colour", [](pc::Frame& f) { f.rowColours[0][1] = {1, 2, 3}; }, true},
         {"a colour only blanks have as foreground", [](pc::Frame& f) { f.rowColours[10][7] = {1, 2, 3}; }, false},
+        {"the background of a row of blanks", [](pc::Frame& f) { f.rowColours[10][0] = {1, 2, 3}; }, true},
         {"a colour no cell uses", [](pc::Frame& f) { f.rowColours[0][12] = {1, 2, 3}; }, false},
         {"the foreground of the blank the cursor is on", [](pc::Frame& f) { f.rowColours[3][7] = {1, 2, 3}; }, true},
         {"where a visible cursor is", [](pc::Frame& f) { f.cursorColumn = 6; }, true},
@@ -72,6 +73,18 @@ TEST(Frame, AHiddenCursorAndBlinkingText) {
     EXPECT_TRUE(pc::LooksDifferent(blinking, later)) << "on, then off";
     later.number += pc::kBlinkFrames;
     EXPECT_FALSE(pc::LooksDifferent(blinking, later)) << "on again";
+}
+
+// A row of one cell over and over shows that cell's colours, as any row does.
+TEST(Frame, ARowOfOneCellShowsItsColours) {
+    pc::Frame shaded = Sample();
+    for (int column = 0; column < pc::kScreenColumns; ++column) shaded.text[(12 * pc::kScreenColumns + column) * 2] = 0xB0;
+    pc::Frame recoloured = shaded;
+    recoloured.rowColours[12][7] = {1, 2, 3};
+    EXPECT_TRUE(pc::LooksDifferent(shaded, recoloured)) << "the shade's foreground";
+    recoloured = shaded;
+    recoloured.rowColours[12][3] = {1, 2, 3};
+    EXPECT_FALSE(pc::LooksDifferent(shaded, recoloured)) << "a colour the row does not use";
 }
 
 // Only an attribute's top bit blinks, in whatever cell it is; a character's
