@@ -121,26 +121,36 @@ std::vector<TypedBytes> ProbeReader::TakeTyped() {
     return typed;
 }
 
+// What a look that began in time finds came in time, however late a busy
+// machine lets the process see it: it counts as of the deadline at the latest.
+// So does what waits at the deadline, for a process that got to look only
+// after it.
 ProbeResult AskTheTerminal(TerminalSession& session, bool askCharset) {
     ProbeReader reader(askCharset, common::WallClock::now());
     ProbeResult result;
     if (!session.Write(ProbeRequest(askCharset))) return result;
-    for (common::WallTime now = common::WallClock::now(); !reader.Done(now); now = common::WallClock::now()) {
+    const common::WallTime lastInTime = reader.Deadline() - std::chrono::nanoseconds(1);
+    // False when input ended.
+    const auto look = [&](std::chrono::nanoseconds wait, common::WallTime began) {
+        const TerminalSession::Wait found = session.WaitForInput(wait);
+        if (found.inputEnded) return false;
+        if (!found.input) return true;
+        const std::string bytes = session.Read();
+        if (bytes.empty()) return false;
+        const common::WallTime now = common::WallClock::now();
+        reader.Feed(bytes, began < reader.Deadline() ? std::min(now, lastInTime) : now);
+        return true;
+    };
+    common::WallTime now = common::WallClock::now();
+    for (; !reader.Done(now); now = common::WallClock::now()) {
         // A signal ends the wait early, and the next one too until the host
         // has taken it: a spin no longer than the patience.
-        const TerminalSession::Wait wait = session.WaitForInput(reader.Deadline() - now);
-        if (wait.inputEnded) {
+        if (!look(reader.Deadline() - now, now)) {
             result.inputEnded = true;
             break;
         }
-        if (!wait.input) continue;
-        const std::string bytes = session.Read();
-        if (bytes.empty()) {
-            result.inputEnded = true;
-            break;
-        }
-        reader.Feed(bytes, common::WallClock::now());
     }
+    if (!result.inputEnded && !reader.Answers().complete) result.inputEnded = !look({}, lastInTime);
     result.answers = reader.Answers();
     result.typed = reader.TakeTyped();
     return result;

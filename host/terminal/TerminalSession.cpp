@@ -273,11 +273,16 @@ TerminalSession::~TerminalSession() { Restore(); }
 
 // The modes first: from the background, that is what stops the process
 // (SIGTTOU) before it takes anything.
+// The keyboard's mode is a stack: it is pushed again only if it was popped.
+// A stop nobody can catch (SIGSTOP) gave nothing back, and the modes and the
+// screen are simply set anew.
 void TerminalSession::Reenter() {
+    const bool givenBack = !gActive;
     const termios raw = RawModeOf(gSaved);
     ::tcsetattr(fd_, TCSANOW, &raw);
     gActive = 1;
-    owedEntry_ = std::string(kEnterModes) + std::string(gInputModeTake, gInputModeTakeSize);
+    owedEntry_ = std::string(kEnterModes);
+    if (givenBack) owedEntry_.append(gInputModeTake, gInputModeTakeSize);
     Write({});
 }
 

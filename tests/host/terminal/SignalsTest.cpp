@@ -7,12 +7,14 @@
 #include <vterm.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "host/terminal/TerminalProbe.h"
 #include "host/terminal/TerminalSession.h"
 #include "host/common/PosixDisk.h"
 #include "tests/support/CaseTable.h"
@@ -296,6 +298,27 @@ TEST(Signals, AStopPopsTheKeyboardModeAndTheReturnPushesIt) {
 
 // A report half-written when a signal comes: the terminal session's handler
 // has the disk's temporary file removed before the signal ends the process.
+// A busy machine may let the program look at its terminal only after its
+// wait for the answers ran out: answers that came in time count all the same.
+// Here the program is stopped while it waits and goes on well after the wait.
+TEST(Signals, AnswersThatCameInTimeCountHoweverLateTheyAreSeen) {
+    ScratchDirectory scratch;
+    const Runs runs = RunEachCase({{"stopped while it waits", 0, ExitedWith(255), ""}}, scratch, {}, false);
+    ASSERT_FALSE(runs.terminals.empty());
+    PseudoTerminal& terminal = *runs.terminals.front();
+    ::kill(terminal.Pid(), SIGSTOP);
+    terminal.Type(kKittyAnswers);
+    ::usleep(useconds_t(std::chrono::microseconds(2 * terminal::kProbePatience).count()));
+    ::kill(terminal.Pid(), SIGCONT);
+    const std::vector<PseudoTerminal*> all = runs.All();
+    const bool pushed = PumpUntil(all, [](PseudoTerminal& t) { return t.Shows(kPushDisambiguate) || t.Ended(); });
+    terminal.Type(std::string(kReportedCtrlC) + std::string(kReportedCtrlC));
+    const bool ended = PumpUntil(all, [](PseudoTerminal& t) { return t.Ended(); });
+    ASSERT_TRUE(pushed && ended);
+    EXPECT_EQ(KeyboardModeChanges(terminal.Output()), "><");
+    EXPECT_EQ(DescribeStatus(terminal.Status()), ExitedWith(255));
+}
+
 TEST(Signals, AFileBeingWrittenIsRemoved) {
     ScratchDirectory scratch;
     const int signals[] = {SIGTERM, SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU, SIGSEGV, SIGRTMIN};
