@@ -28,8 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ProgramState.h"
-#include "host/common/PosixDisk.h"
+#include "SceneOnAHost.h"
 #include "host/terminal/TerminalHost.h"
 #include "palette/Credits.h"
 #include "palette/Dac.h"
@@ -90,15 +89,7 @@ const std::vector<Scene> kScenes = {
 void RunTheProgram(const std::function<void()>& scene) {
     setenv("COLORTERM", "truecolor", 1);
     auto host = terminal::TerminalHost::Open();
-    {
-        common::PosixDisk disk;
-        pc::Machine machine(*host, disk);
-        pc::MachineScope scope(machine);
-        machine.Advance(0);
-        ResetProgramState();
-        InitConsole();
-        scene();
-    }
+    RunSceneOn(*host, scene);
     host->Restore();
 }
 

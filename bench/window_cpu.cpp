@@ -20,8 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/ProgramState.h"
-#include "host/common/PosixDisk.h"
+#include "SceneOnAHost.h"
 #include "host/window/WindowHost.h"
 #include "palette/Credits.h"
 #include "pc/Machine.h"
@@ -86,13 +85,7 @@ long Threads(pid_t pid) {
         auto host = window::WindowHost::Open();
         [[maybe_unused]] const ssize_t written = ::write(ready, "!", 1);
         try {
-            common::PosixDisk disk;
-            pc::Machine machine(*host, disk);
-            pc::MachineScope scope(machine);
-            machine.Advance(0);
-            ResetProgramState();
-            InitConsole();
-            scene();
+            RunSceneOn(*host, scene);
         } catch (const std::exception&) {
             // the halt at the end: the window closed
         }

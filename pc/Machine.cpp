@@ -161,9 +161,7 @@ int Machine::PollBus(std::uint16_t port, std::uint8_t mask, std::uint8_t want) n
             const status_span::Shape& shape = status_span::kFrame[index];
             const Ticks until = frameStart + shape.end;
             if ((shape.value & mask) == want) {
-                const auto reads =
-                    (std::uint32_t(start - now_) + std::uint32_t(kPortReadCost - 1)) / std::uint32_t(kPortReadCost);
-                const Ticks firstRead = now_ + Ticks(reads) * kPortReadCost;
+                const Ticks firstRead = FirstReadFrom(now_, start);
                 if (firstRead >= nextEvent_) break;
                 now_ = firstRead;
                 status_.frameStart = frameStart;

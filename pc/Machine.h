@@ -182,8 +182,7 @@ public:
         }
         const status_span::Shape& shape = status_span::kFrame[index];
         if ((shape.value & mask) != want) return kEventDue;
-        const auto reads = (std::uint32_t(start - at) + std::uint32_t(kPortReadCost - 1)) / std::uint32_t(kPortReadCost);
-        const Ticks firstRead = at + Ticks(reads) * kPortReadCost;
+        const Ticks firstRead = FirstReadFrom(at, start);
         if (firstRead >= nextEvent_) return kEventDue;
         now_ = pollEnd_ = firstRead;
         status_.frameStart = frameStart;
@@ -230,6 +229,12 @@ private:
     //
     // No span of the status lasts 2^32 ticks: the reads are counted in 32
     // bits, which WebAssembly divides a good deal faster.
+    // Of reads one after the other from `at` on, the first at or after
+    // `start`, which is less than a frame later.
+    static Ticks FirstReadFrom(Ticks at, Ticks start) noexcept {
+        const auto reads = (std::uint32_t(start - at) + std::uint32_t(kPortReadCost - 1)) / std::uint32_t(kPortReadCost);
+        return at + Ticks(reads) * kPortReadCost;
+    }
     Ticks LastPollReadBeforeAChange(Ticks at) const {
         const auto reads = std::uint32_t(statusQuietUntil_ - 1 - at) / std::uint32_t(kPortReadCost);
         return at + Ticks(reads) * kPortReadCost;
