@@ -177,7 +177,8 @@ Run RunOnAPty(const std::vector<Window>& windows, const std::function<void()>& c
 }
 
 // The floor's child: sleeps on its terminal as the program does, and writes
-// what the program wrote, when the terminal received it; then waits for the key.
+// what the program wrote, when the terminal received it, until the key comes
+// that ends the scene.
 void Replay(const std::vector<Received>& received) {
     termios raw{};
     ::tcgetattr(STDIN_FILENO, &raw);
@@ -191,7 +192,7 @@ void Replay(const std::vector<Received>& received) {
             if (left.count() <= 0) break;
             pollfd fd{STDIN_FILENO, POLLIN, 0};
             const timespec timeout{time_t(left.count() / 1'000'000'000), long(left.count() % 1'000'000'000)};
-            ::ppoll(&fd, 1, &timeout, nullptr);
+            if (::ppoll(&fd, 1, &timeout, nullptr) > 0) return;  // the key: the scene is over
         }
         [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, output.bytes.data(), output.bytes.size());
     }

@@ -1,6 +1,7 @@
 #include "host/common/LiveLoop.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace common {
 
@@ -26,12 +27,16 @@ pc::Ticks LiveLoop::Service(pc::KeyboardLine& keyboard, pc::Ticks now) {
     // short of where the pacing asked to be called: the lead stands.
     const bool forTheTurn = !calledEarly && now < leadUntil_;
     bool keysCame = false;
+    // The port is asked for input after every wait, and before the program
+    // goes on; not before a sleep, which input that came ends at once anyway
+    // (on a terminal each look costs the kernel a flush of its input).
+    bool looked = false;
     for (;;) {
         const WallTime wall = port_.Now();
         PacingState state;
         state.now = now;
         state.wall = pacer_.WallNow(now, wall, keyboard.ProgramWaitsForKey());
-        keysCame = TakeInput(std::max(now, state.wall)) || keysCame;
+        if (looked) keysCame = TakeInput(std::max(now, state.wall)) || keysCame;
         if (inputEnded_ && !keyboard.BreakPending()) keyboard.Deliver(pc::EndOfInputEvent);
         DeliverDueKeys(keyboard, now);
 
@@ -51,12 +56,15 @@ pc::Ticks LiveLoop::Service(pc::KeyboardLine& keyboard, pc::Ticks now) {
         const bool keepLead = forTheTurn && !state.blocked && !keysCame && held_.empty() && !deadline_;
         if (!keepLead && WorthSleeping(step, state, wall)) {
             Wait(step.sleepUntil == pc::kNever ? std::nullopt : std::optional(pacer_.ToWall(step.sleepUntil)));
+            looked = true;
             continue;
         }
         if (TurnDue(wall)) {
             Wait(wall);
+            looked = true;
             continue;
         }
+        if (!std::exchange(looked, true)) continue;
         askedFor_ = leadUntil_ = keepLead ? leadUntil_ : step.callBackAt;
         if (timing_.longestRun && !state.blocked) askedFor_ = std::min(askedFor_, now + ToTicks(*timing_.longestRun));
         return askedFor_;

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/pixels/Picture.h"
@@ -131,6 +132,7 @@ private:
     std::vector<pc::KeyEvent> arrived_;  // keys not yet taken
     bool swallowText_ = false;           // the last key pressed was taken: its text is not typed
     bool closed_ = false;
+    bool justPumped_ = false;  // the last wait timed out, having pumped the events, and none has been taken since
 };
 
 void WindowPort::OpenWindow() {
@@ -207,12 +209,19 @@ void WindowPort::Wait(std::optional<common::WallTime> until) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - Now());
         ms = int(std::clamp<std::int64_t>(left.count(), 0, ms));
     }
-    if (SDL_Event event; SDL_WaitEventTimeout(&event, ms)) HandleEvent(event);
+    SDL_Event event;
+    justPumped_ = !SDL_WaitEventTimeout(&event, ms);
+    if (!justPumped_) HandleEvent(event);
 }
 
+// Events are pumped from the display once for all of them: each pump reads
+// the display's connection again. A wait that timed out has just pumped.
 common::LivePort::Input WindowPort::TakeInput() {
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) HandleEvent(event);
+    if (!std::exchange(justPumped_, false)) {
+        SDL_PumpEvents();
+        SDL_Event event;
+        while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) HandleEvent(event);
+    }
     Input input;
     input.keys.swap(arrived_);
     // A display that went away ends the window as closing it does.
