@@ -47,15 +47,7 @@ bool RowShowsAnyOf(const Frame& frame, int row, std::uint16_t colours) {
     std::uint16_t shown = 0;
     if (frame.cursorVisible && frame.cursorRow == row)
         shown = std::uint16_t(1u << (cells[frame.cursorColumn * 2 + 1] & 0x0F));
-    std::uint64_t first;
-    std::memcpy(&first, cells, sizeof first);
-    bool uniform = (first & 0xFFFF) == ((first >> 16) & 0xFFFF) && (first & 0xFFFFFFFF) == (first >> 32);
-    for (int word = 1; uniform && word < kScreenColumns * 2 / 8; ++word) {
-        std::uint64_t next;
-        std::memcpy(&next, cells + word * 8, sizeof next);
-        uniform = next == first;
-    }
-    if (uniform) return ((shown | CellColours(cells[0], cells[1])) & colours) != 0;
+    if (RowIsOneCell(frame, row)) return ((shown | CellColours(cells[0], cells[1])) & colours) != 0;
     for (int column = 0; column < kScreenColumns; ++column) {
         shown |= CellColours(cells[column * 2], cells[column * 2 + 1]);
         if (shown & colours) return true;
@@ -77,6 +69,21 @@ bool SameColoursShown(const Frame& a, const Frame& b) {
 }
 
 }  // namespace
+
+// Word by word: four cells to a word.
+bool RowIsOneCell(const Frame& frame, int row) {
+    static_assert(kScreenColumns * 2 % sizeof(std::uint64_t) == 0);
+    const std::uint8_t* cells = frame.text.data() + row * kScreenColumns * 2;
+    std::uint64_t first;
+    std::memcpy(&first, cells, sizeof first);
+    if ((first & 0xFFFF) != ((first >> 16) & 0xFFFF) || (first & 0xFFFFFFFF) != (first >> 32)) return false;
+    for (std::size_t at = sizeof first; at < kScreenColumns * 2; at += sizeof first) {
+        std::uint64_t next;
+        std::memcpy(&next, cells + at, sizeof next);
+        if (next != first) return false;
+    }
+    return true;
+}
 
 // The blink bits of all attributes at once, a word of four cells at a time.
 bool ShowsBlinkingText(const Frame& frame) {

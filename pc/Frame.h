@@ -67,6 +67,9 @@ constexpr Ticks PresentationTime(std::uint64_t number) {
 // Some character of the frame has its blink bit set.
 bool ShowsBlinkingText(const Frame& frame);
 
+// Row `row` of the frame is one cell over and over, as a blank row is.
+bool RowIsOneCell(const Frame& frame, int row);
+
 // Who blinks the cursor: the host's own display (a terminal blinks its
 // cursor itself), or the frame number, as a VGA's picture shows it.
 enum class CursorBlink { Ignored, Drawn };

@@ -62,41 +62,45 @@ void FrameRenderer::Invalidate() {
 }
 
 // `coloursAsShown`: the colours the terminal was told before look as they did.
-FrameRenderer::Screen FrameRenderer::Normalise(const pc::Frame& frame, bool coloursAsShown) const {
-    Screen screen;
+void FrameRenderer::Normalise(const pc::Frame& frame, bool coloursAsShown, Screen& screen) const {
     const bool blinkHidden = pc::BlinkHidden(frame.number);
     const bool blinkAsShown = blinkHidden == pc::BlinkHidden(lastRendered_.number);
     std::optional<TerminalRowColours> colours;
     const std::array<pc::Rgb, 16>* coloursOf = nullptr;
     for (int row = 0; row < kRows; ++row) {
         const auto rowText = [row](const pc::Frame& f) { return f.text.begin() + row * kColumns * 2; };
+        const auto cells = screen.begin() + row * kColumns;
         if (known_ && blinkAsShown && coloursAsShown &&
             frame.rowColours[row] == lastRendered_.rowColours[row] &&
             std::equal(rowText(frame), rowText(frame) + kColumns * 2, rowText(lastRendered_))) {
-            std::copy_n(shown_.begin() + row * kColumns, kColumns, screen.begin() + row * kColumns);
+            std::copy_n(shown_.begin() + row * kColumns, kColumns, cells);
             continue;  // a row as it stands on the terminal
         }
         // Rows mostly share their colours: each set is encoded once.
         if (!colours || frame.rowColours[row] != *coloursOf) colours = colours_->RowColours(frame.rowColours[row]);
         coloursOf = &frame.rowColours[row];
-        for (int column = 0; column < kColumns; ++column) {
-            const int index = row * kColumns + column;
-            const std::uint8_t character = frame.text[index * 2];
-            const std::uint8_t attribute = frame.text[index * 2 + 1];
-            Cell cell{character == 0 ? std::uint8_t(' ') : character, colours->foreground[attribute & 0x0F],
-                      colours->background[(attribute >> 4) & 0x07]};
-            if ((attribute & 0x80) && blinkHidden) cell.foreground = cell.background;
-            // What does not show need not be sent: the glyph of a cell drawn in
-            // its own background, the pen of a blank, the paper of a full block.
-            // A blank stays the blank it is, whatever its pen, as the frame's
-            // look (pc::LooksDifferent) has it.
-            if (cell.foreground == cell.background && cell.glyph != kBlankFF) cell.glyph = ' ';
-            if (cell.glyph == ' ' || cell.glyph == kBlankFF) cell.foreground = kAnyColour;
-            if (cell.glyph == kFullBlock) cell.background = kAnyColour;
-            screen[index] = cell;
+        const auto text = rowText(frame);
+        if (pc::RowIsOneCell(frame, row)) {
+            std::fill_n(cells, kColumns, NormalCell(text[0], text[1], *colours, blinkHidden));
+            continue;  // a blank row, most often
         }
+        for (int column = 0; column < kColumns; ++column)
+            cells[column] = NormalCell(text[column * 2], text[column * 2 + 1], *colours, blinkHidden);
     }
-    return screen;
+}
+
+// What does not show need not be sent: the glyph of a cell drawn in its own
+// background, the pen of a blank, the paper of a full block. A blank stays the
+// blank it is, whatever its pen, as the frame's look (pc::LooksDifferent) has it.
+FrameRenderer::Cell FrameRenderer::NormalCell(std::uint8_t character, std::uint8_t attribute,
+                                              const TerminalRowColours& colours, bool blinkHidden) {
+    Cell cell{character == 0 ? std::uint8_t(' ') : character, colours.foreground[attribute & 0x0F],
+              colours.background[(attribute >> 4) & 0x07]};
+    if ((attribute & 0x80) && blinkHidden) cell.foreground = cell.background;
+    if (cell.foreground == cell.background && cell.glyph != kBlankFF) cell.glyph = ' ';
+    if (cell.glyph == ' ' || cell.glyph == kBlankFF) cell.foreground = kAnyColour;
+    if (cell.glyph == kFullBlock) cell.background = kAnyColour;
+    return cell;
 }
 
 // Most frames repeat the one before; those are told apart without looking at cells.
@@ -110,7 +114,8 @@ std::string FrameRenderer::Render(const pc::Frame& frame) {
 
     if (!known_) colours_->Forget();
     const std::string paletteChanges = colours_->PrepareFrame(frame);
-    const Screen target = Normalise(frame, paletteChanges.empty());
+    Normalise(frame, paletteChanges.empty(), target_);
+    const Screen& target = target_;
     lastRendered_ = frame;
     const CursorLook cursor = frame.cursorVisible ? CursorLook{true, frame.cursorColumn, frame.cursorRow,
                                                                 CursorStyleOf(frame.cursorShape)}

@@ -55,7 +55,9 @@ private:
     };
 
     bool SameAsLastRendered(const pc::Frame& frame) const;
-    Screen Normalise(const pc::Frame& frame, bool coloursAsShown) const;
+    void Normalise(const pc::Frame& frame, bool coloursAsShown, Screen& screen) const;
+    static Cell NormalCell(std::uint8_t character, std::uint8_t attribute, const TerminalRowColours& colours,
+                           bool blinkHidden);
     std::string RenderTooSmall();
     void AppendMove(std::string& out, int row, int column, const Screen& target);
     bool CanRewrite(const Cell& cell) const;
@@ -72,6 +74,7 @@ private:
     bool known_ = false;
     bool messageShown_ = false;
     Screen shown_{};
+    Screen target_{};  // what the frame being rendered shows, kept so that no frame builds its own
     pc::Frame lastRendered_;
     CursorLook cursor_;
     bool cursorStyleKnown_ = false;
