@@ -179,6 +179,9 @@ private:
             if (invisible && glyph != U' ' && glyph != U'\u00A0' && glyph != pc::Cp437CodePoint(character))
                 problem += " glyph";
             if (!blank && !expected.Matches(emulator, cell.fg, foreground)) problem += " foreground";
+            // A glyph that must not show may stand only in its paper's colour.
+            const bool glyphDrawn = glyph != U' ' && glyph != U'\u00A0';
+            if (invisible && glyphDrawn && !expected.Matches(emulator, cell.fg, background)) problem += " foreground";
             if (character != 0xDB && !expected.Matches(emulator, cell.bg, background))
                 problem += " background";
             if (!problem.empty() && ++wrong <= 5)
@@ -239,6 +242,10 @@ std::vector<Scenario> Scenarios() {
     blanksInked.rowColours[20][15] = menu.rowColours[20][15];
 
     std::vector<pc::Frame> blink(40, menu);  // through a whole blink cycle and into the next
+    // A row of one cell over and over, the cell blinking.
+    pc::Frame blinkingRow = menu;
+    for (int column = 0; column < 80; ++column) Put(blinkingRow, 18, column, 'B', 0x8E);
+    std::vector<pc::Frame> rowBlink(40, blinkingRow);
     return {
         {"first frame", {menu}},
         {"fade out", fadeOut},
@@ -250,6 +257,7 @@ std::vector<Scenario> Scenarios() {
         {"cursor up from a change", {menu, above}},
         {"cursor back from the last column", {menu, backFromTheEdge}},
         {"blink", Numbered(blink)},
+        {"a blinking row of one cell", Numbered(rowBlink)},
         {"a blank's pen", {blanksInkless, blanksInked}},
     };
 }
