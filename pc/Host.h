@@ -22,10 +22,12 @@ namespace pc {
 //     presented, and before a tone starts or stops, while the program runs, so
 //     that the host can sleep until that moment is due on its wall clock; when
 //     the program blocks in a key read, so that it can sleep until input comes
-//     or the screen can next change (KeyboardLine::NextVisibleChange); and at
-//     whatever time it last asked for. Frames that look like the one before
-//     are no occasion for it: while nothing can be seen to change, virtual
-//     time may run ahead, as far as the host lets it.
+//     or the screen can next change (KeyboardLine::NextVisibleChange); at
+//     whatever time it last asked for; and right after a frame's Present when
+//     the host asks for it (ServiceWanted: keys came while it showed the
+//     frame, and are not to wait for the time it asked for). Frames that look
+//     like the one before are no occasion for it: while nothing can be seen
+//     to change, virtual time may run ahead, as far as the host lets it.
 class Host {
 public:
     virtual ~Host() = default;
@@ -43,6 +45,10 @@ public:
 
     // A short beep that is no speaker tone: a full keyboard buffer, a BEL written.
     virtual void Bell() {}
+
+    // Asked right after each frame the beam ends is presented: whether the
+    // host wants its service call now (see above).
+    virtual bool ServiceWanted() const { return false; }
 };
 
 }  // namespace pc

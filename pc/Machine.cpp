@@ -47,6 +47,7 @@ void Machine::HandleBeamEvent() {
     beam_.PresentPicture();
     beam_.MoveOn(now_);
     NoteNextEvent();
+    if (host_.ServiceWanted()) ServiceHost();
 }
 
 void Machine::BeginRow() noexcept {

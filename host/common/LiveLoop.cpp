@@ -20,13 +20,16 @@ LiveLoop::LiveLoop(LivePort& port, LoopTiming timing) : port_(port), timing_(tim
 // returns to the program when it is to go on.
 pc::Ticks LiveLoop::Service(pc::KeyboardLine& keyboard, pc::Ticks now) {
     now_ = now;
+    // Called for keys that came while a frame waited for its moment: they
+    // came in this call, as it were.
+    const bool forKeys = std::exchange(keysWaitForService_, false);
     // Before the time it asked for, the PC calls at a moment of its own: a
     // frame that looks different, a tone's start or end, or a block.
-    const bool calledEarly = now < askedFor_;
+    const bool calledEarly = now < askedFor_ && !forKeys;
     // Called only so that the platform gets its turn (LoopTiming::longestRun),
     // short of where the pacing asked to be called: the lead stands.
     const bool forTheTurn = !calledEarly && now < leadUntil_;
-    bool keysCame = false;
+    bool keysCame = forKeys;
     // The port is asked for input after every wait, and before the program
     // goes on; not before a sleep, which input that came ends at once anyway
     // (on a terminal each look costs the kernel a flush of its input).
@@ -117,7 +120,10 @@ void LiveLoop::Present(const pc::Frame& frame) {
         // moment the PC knows nothing of), look different: each is shown at
         // its own moment on the wall clock, as the PC's service call before
         // any other such frame makes sure.
-        if (!EndedByTheBeam(frame) || (ownBlink_ && frame.number >= *ownBlink_)) SleepUntil(frame.time);
+        if (!EndedByTheBeam(frame))
+            SleepUntil(frame.time);
+        else if (ownBlink_ && frame.number >= *ownBlink_)
+            SleepUntilOrKeys(frame.time);
         if (EndedByTheBeam(frame) && Late(frame, port_.Now())) {
             late_ = frame;
             return;
@@ -135,6 +141,21 @@ void LiveLoop::SleepUntil(pc::Ticks at) {
     for (WallTime wall = port_.Now(); due > wall && due - wall >= timing_.shortestSleep; wall = port_.Now()) {
         Wait(due);
         TakeInput(at);
+    }
+}
+
+// The frames before a blink of the port's own look alike to the PC, which
+// calls no service for them: a key that comes while the blink waits for its
+// moment ends the wait, and the PC is asked for a service call at once, which
+// takes it as it came. The blink is shown then.
+void LiveLoop::SleepUntilOrKeys(pc::Ticks at) {
+    const WallTime due = pacer_.ToWall(at);
+    for (WallTime wall = port_.Now(); due > wall && due - wall >= timing_.shortestSleep; wall = port_.Now()) {
+        Wait(due);
+        if (TakeInput(at)) {
+            keysWaitForService_ = true;
+            return;
+        }
     }
 }
 

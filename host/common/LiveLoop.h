@@ -45,6 +45,7 @@ public:
     void SetTone(int hz, pc::Ticks at) final;
     pc::Ticks Service(pc::KeyboardLine& keyboard, pc::Ticks now) final;
     void Bell() final;
+    bool ServiceWanted() const final { return keysWaitForService_; }
 
     // Virtual time as of the last service call.
     pc::Ticks Now() const { return now_; }
@@ -63,6 +64,7 @@ private:
     bool TurnDue(WallTime wall) const;
     void Wait(std::optional<WallTime> until);
     void SleepUntil(pc::Ticks at);
+    void SleepUntilOrKeys(pc::Ticks at);
     void Draw(const pc::Frame& frame);
     bool Late(const pc::Frame& frame, WallTime wall) const;
     WallTime WallOf(pc::Ticks at);
@@ -77,6 +79,7 @@ private:
     std::deque<HeldKey> held_;
     std::optional<WallTime> deadline_;
     bool inputEnded_ = false;
+    bool keysWaitForService_ = false;  // keys came while a frame waited for its moment
     int toneHz_ = 0;
 
     std::optional<std::uint64_t> ownBlink_;  // the next frame at which the port's picture blinks

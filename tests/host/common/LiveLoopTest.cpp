@@ -216,17 +216,28 @@ TEST(LiveLoop, APictureThatChangesIsDrawnAtItsOwnMoment) {
 
 // A program polling the keyboard with nothing changing on the screen runs
 // far ahead of the wall clock. A key forgets that lead, so that its answer is
-// not held back; but not while a tone sounds, which would then end early.
+// not held back, on every platform, and under a cursor that only the port
+// blinks, whose blinks are the only moments; but not while a tone sounds,
+// which would then end early.
 TEST(LiveLoop, AKeyOverALeadOfNothingIsAnsweredAtOnceButATonesLengthIsKept) {
     struct Case {
         const char* name;
         bool toneOn;
+        bool portBlinks;
+        common::LoopTiming timing;
     } cases[] = {
-        {"nothing seen or heard", false},
-        {"a tone sounding", true},
+        {"nothing seen or heard", false, false, kTimings[0].timing},
+        {"nothing heard, a cursor the terminal's timing blinks", false, true, kTimings[0].timing},
+        {"nothing heard, a cursor the window blinks", false, true, kTimings[1].timing},
+        {"nothing heard, a cursor the page blinks", false, true, kTimings[2].timing},
+        {"a tone sounding", true, false, kTimings[0].timing},
     };
     ForEachCase(cases, [](const Case& c) {
-        LoopRun run({CharacterAt(100ms, 'k'), KeyAt(2s, pc::key::Enter)});
+        LoopRun run({CharacterAt(100ms, 'k'), KeyAt(2s, pc::key::Enter)}, c.timing);
+        if (c.portBlinks) {
+            run.port.blinksCursor = true;
+            run.machine.Cursor() = {40, 12, 0x0506};
+        }
         pc::Machine& machine = run.machine;
         machine.Advance(pc::Milliseconds(1));
         const pc::Ticks toneFrom = machine.Now();
@@ -372,3 +383,4 @@ TEST(LiveLoop, WhenInputEndsTheProgramStopsAsOnCtrlBreak) {
         EXPECT_EQ(halt.ExitStatus(), 255);
     }
 }
+
