@@ -121,9 +121,9 @@ void LiveLoop::Present(const pc::Frame& frame) {
         // its own moment on the wall clock, as the PC's service call before
         // any other such frame makes sure.
         if (!EndedByTheBeam(frame))
-            SleepUntil(frame.time);
+            SleepUntil(frame.time, false);
         else if (ownBlink_ && frame.number >= *ownBlink_)
-            SleepUntilOrKeys(frame.time);
+            SleepUntil(frame.time, true);
         if (EndedByTheBeam(frame) && Late(frame, port_.Now())) {
             late_ = frame;
             return;
@@ -136,23 +136,15 @@ void LiveLoop::Present(const pc::Frame& frame) {
     Draw(frame);
 }
 
-void LiveLoop::SleepUntil(pc::Ticks at) {
+// `keysEndIt`: the frames before a blink of the port's own look alike to the
+// PC, which calls no service for them, so a key that comes while the blink
+// waits for its moment ends the wait, and the PC is asked for a service call
+// at once, which takes it as it came. The blink is shown then.
+void LiveLoop::SleepUntil(pc::Ticks at, bool keysEndIt) {
     const WallTime due = pacer_.ToWall(at);
     for (WallTime wall = port_.Now(); due > wall && due - wall >= timing_.shortestSleep; wall = port_.Now()) {
         Wait(due);
-        TakeInput(at);
-    }
-}
-
-// The frames before a blink of the port's own look alike to the PC, which
-// calls no service for them: a key that comes while the blink waits for its
-// moment ends the wait, and the PC is asked for a service call at once, which
-// takes it as it came. The blink is shown then.
-void LiveLoop::SleepUntilOrKeys(pc::Ticks at) {
-    const WallTime due = pacer_.ToWall(at);
-    for (WallTime wall = port_.Now(); due > wall && due - wall >= timing_.shortestSleep; wall = port_.Now()) {
-        Wait(due);
-        if (TakeInput(at)) {
+        if (TakeInput(at) && keysEndIt) {
             keysWaitForService_ = true;
             return;
         }

@@ -63,8 +63,7 @@ private:
     bool WorthSleeping(const PacingStep& step, const PacingState& state, WallTime wall) const;
     bool TurnDue(WallTime wall) const;
     void Wait(std::optional<WallTime> until);
-    void SleepUntil(pc::Ticks at);
-    void SleepUntilOrKeys(pc::Ticks at);
+    void SleepUntil(pc::Ticks at, bool keysEndIt);
     void Draw(const pc::Frame& frame);
     bool Late(const pc::Frame& frame, WallTime wall) const;
     WallTime WallOf(pc::Ticks at);
