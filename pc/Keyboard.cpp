@@ -31,7 +31,7 @@ bool Keyboard::PushKey(KeyValue key) {
     if (keys_.size() >= kCapacity) {
         // A paste or a held key into a full buffer: one bell says keys are
         // being lost, one per key would be a din.
-        if (!overflowRung_) host_.Bell();
+        if (!overflowRung_) speaker_.Bell();
         overflowRung_ = true;
         return false;
     }

@@ -5,18 +5,18 @@
 #include <vector>
 
 #include "pc/BiosKeys.h"
-#include "pc/Host.h"
+#include "pc/Speaker.h"
 
 namespace pc {
 
 // The keyboard as the BIOS keeps it: the key buffer, and Ctrl-Break, which is
 // a flag and no key. While interrupts are off, keys and a break wait for them
-// to come back on.
+// to come back on. A full buffer beeps the speaker, as the BIOS does.
 class Keyboard {
 public:
     static constexpr std::size_t kCapacity = 4096;
 
-    explicit Keyboard(Host& host) : host_(host) {}
+    explicit Keyboard(Speaker& speaker) : speaker_(speaker) {}
 
     bool KeyAvailable() const { return !keys_.empty(); }
     KeyValue TakeKey();
@@ -41,7 +41,7 @@ public:
     bool InterruptsEnabled() const { return interruptsEnabled_; }
 
 private:
-    Host& host_;
+    Speaker& speaker_;
     std::deque<KeyValue> keys_;
     bool overflowRung_ = false;  // the bell for this burst of lost keys has rung
     bool interruptsEnabled_ = true;

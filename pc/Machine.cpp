@@ -1,7 +1,5 @@
 #include "pc/Machine.h"
 
-#include "pc/Interrupts.h"
-#include "pc/Ports.h"
 #include "pc/ProgramHalt.h"
 #include "pc/TextCells.h"
 
@@ -11,20 +9,9 @@
 
 namespace pc {
 
-namespace {
-
-Machine* gRunningMachine = nullptr;
-
-}  // namespace
-
-Machine::Machine(Host& host, pc::Disk& disk, Polling polling)
-    : host_(host),
-      disk_(disk),
-      polling_(polling),
-      status_(StatusSpanAt(0)),
-      keyboard_(host),
-      beam_(host, text_, cursor_, vga_) {
-    FillBlank(text_.data(), kScreenColumns * kScreenRows, 0x07);
+Machine::Machine(Host& host, pc::Disk& disk)
+    : host_(host), devices_(host, disk), beam_(host, devices_.text, devices_.cursor, vga_) {
+    FillBlank(devices_.text.data(), kScreenColumns * kScreenRows, 0x07);
 }
 
 void Machine::RunUntil(Ticks target) {
@@ -61,123 +48,78 @@ void Machine::ServiceHost() {
     const Ticks next = host_.Service(static_cast<KeyboardLine&>(*this), at);
     nextHostService_ = next > at ? next : at + kTicksPerMillisecond;
     NoteNextEvent();
-    if (keyboard_.TakeInsistence()) HaltOnBreak();
+    if (devices_.keyboard.TakeInsistence()) HaltOnBreak();
 }
 
-// Read by read, no read is ever quiet: each one finds the status afresh.
 void Machine::NoteNextEvent() noexcept {
     nextEvent_ = std::min(beam_.NextEvent(), nextHostService_);
-    statusQuietUntil_ = polling_ == Polling::ReadByRead ? 0 : std::min(status_.until, nextEvent_);
+    vga_.Status().NoteNextEvent(nextEvent_);
 }
 
 void Machine::SetVideoMode(std::uint8_t mode) {
-    EndPoll();
-    videoMode_ = mode;
-    FillBlank(text_.data(), kScreenColumns * kScreenRows, 0x07);
-    cursor_ = CursorState{};
+    Devices& devices = Gate();
+    devices.videoMode = mode;
+    FillBlank(devices.text.data(), kScreenColumns * kScreenRows, 0x07);
+    devices.cursor = CursorState{};
     vga_.LoadModeThreeDefaults();
 }
 
 KeyValue Machine::WaitForKey() {
-    EndPoll();
-    if (!keyboard_.KeyAvailable() && !keyboard_.BreakPending()) {
+    Keyboard& keyboard = Gate().keyboard;
+    if (!keyboard.KeyAvailable() && !keyboard.BreakPending()) {
         waitingForKey_ = true;
         beam_.ShowCurrentState(now_);
         ServiceHost();
-        while (!keyboard_.KeyAvailable() && !keyboard_.BreakPending()) RunUntil(nextEvent_);
+        while (!keyboard.KeyAvailable() && !keyboard.BreakPending()) RunUntil(nextEvent_);
         waitingForKey_ = false;
     }
-    return keyboard_.KeyAvailable() ? keyboard_.TakeKey() : 0;
+    return keyboard.KeyAvailable() ? keyboard.TakeKey() : 0;
 }
 
 void Machine::Deliver(const KeyEvent& event) {
+    Keyboard& keyboard = devices_.keyboard;
     if (event.endsInput)
-        keyboard_.EndInput();
+        keyboard.EndInput();
     else if (event.isBreak)
-        keyboard_.RequestBreak();
+        keyboard.RequestBreak();
     else
-        keyboard_.PushKey(event.key);
+        keyboard.PushKey(event.key);
 }
 
 bool Machine::ProgramWaitsForKey() const {
-    return waitingForKey_ && !keyboard_.KeyAvailable() && !keyboard_.BreakPending();
+    const Keyboard& keyboard = devices_.keyboard;
+    return waitingForKey_ && !keyboard.KeyAvailable() && !keyboard.BreakPending();
 }
 
 // A tone is heard at its moment on the host's clock, like a frame is seen.
-void Machine::StartTone(int hz) {
-    EndPoll();
+void Machine::Sound(int hz) {
+    Speaker& speaker = Gate().speaker;
     ServiceHost();
-    host_.SetTone(hz, now_);
+    speaker.Sound(hz, now_);
 }
-
-void Machine::StopTone() {
-    EndPoll();
-    ServiceHost();
-    host_.SetTone(0, now_);
-}
-
-// A long way on since the last read: found afresh, out of the way of the
-// common step to the next span.
-void Machine::FindStatus() noexcept { status_ = StatusSpanAt(now_); }
-
-int Machine::StatusAfresh() const noexcept { return StatusSpanAt(now_).value; }
 
 bool Machine::WriteBus(std::uint16_t port, std::uint8_t value) noexcept {
     if (WriteBusQuickly(port, value)) return true;
     if (!AdvanceForBus(kPortWriteCost)) return false;
-    const int changedEntry = vga_.Write(port, value);
+    const int changedEntry = WritePort(port, value);
     return changedEntry < 0 || RecordColourChangeOrStop(std::uint8_t(changedEntry));
 }
 
 int Machine::PollBus(std::uint16_t port, std::uint8_t mask, std::uint8_t want) noexcept {
-    if (port != kStatusPort || polling_ == Polling::ReadByRead) [[unlikely]]
-        return PollReadByRead(port, mask, want);
-    EndPoll();
+    if (port != kStatusPort) [[unlikely]]
+        return PollOtherPort(port, mask, want);
+    Gate();
     for (;;) {
-        const Ticks at = now_ + kPortReadCost;
-        if (at >= nextEvent_) [[unlikely]] {
-            // The read that meets an event runs it first.
-            const int value = ReadBus(port);
-            if (value < 0 || (value & mask) == want) return value;
-            continue;
-        }
-        now_ = at;
-        if (now_ >= status_.until) {
-            StepStatusSpan(status_);
-            if (now_ >= status_.until) FindStatus();
-        }
-        if ((status_.value & mask) == want) return FoundInPoll();
-        // The reads until a span with the bits wanted begins find none: on to
-        // the first read in it, unless an event falls due first; then to the
-        // last read before the event, whose next read runs it.
-        // Field by field: a copy of the span whole would be stored in parts
-        // and loaded at once, which the processor cannot forward.
-        int index = status_.index;
-        Ticks frameStart = status_.frameStart;
-        for (Ticks start = status_.until; start < nextEvent_;) {
-            if (++index == kStatusSpansPerFrame) {
-                index = 0;
-                frameStart += kTicksPerFrame;
-            }
-            const status_span::Shape& shape = status_span::kFrame[index];
-            const Ticks until = frameStart + shape.end;
-            if ((shape.value & mask) == want) {
-                const Ticks firstRead = FirstReadFrom(now_, start);
-                if (firstRead >= nextEvent_) break;
-                now_ = firstRead;
-                status_.frameStart = frameStart;
-                status_.index = index;
-                status_.until = until;
-                status_.value = shape.value;
-                return FoundInPoll();
-            }
-            start = until;
-        }
-        now_ += (nextEvent_ - 1 - now_) / kPortReadCost * kPortReadCost;
+        const int found = vga_.Status().PollUntilEvent(now_, nextEvent_, mask, want);
+        if (found != kEventDue) return found;
+        // The read that meets an event runs it first.
+        const int value = ReadBus(port);
+        if (value < 0 || (value & mask) == want) return value;
     }
 }
 
-int Machine::PollReadByRead(std::uint16_t port, std::uint8_t mask, std::uint8_t want) noexcept {
+// No other port changes by itself between events: a poll of one is read by read.
+int Machine::PollOtherPort(std::uint16_t port, std::uint8_t mask, std::uint8_t want) noexcept {
     for (;;) {
         const int value = ReadBus(port);
         if (value < 0 || (value & mask) == want) return value;
@@ -223,44 +165,5 @@ void Machine::ThrowStop() {
     if (!stop) throw std::logic_error("the machine stopped for no reason it kept");
     std::rethrow_exception(stop);
 }
-
-Machine& CurrentMachine() {
-    if (!gRunningMachine) throw std::logic_error("no machine is running");
-    return *gRunningMachine;
-}
-
-MachineScope::MachineScope(Machine& machine) : previous_(gRunningMachine) {
-    gRunningMachine = &machine;
-}
-
-MachineScope::~MachineScope() { gRunningMachine = previous_; }
-
-int ReadBusQuickly(std::uint16_t port) noexcept {
-    return gRunningMachine ? gRunningMachine->ReadBusQuickly(port) : Machine::kStopped;
-}
-
-bool WriteBusQuickly(std::uint16_t port, std::uint8_t value) noexcept {
-    return gRunningMachine && gRunningMachine->WriteBusQuickly(port, value);
-}
-
-int ReadBus(std::uint16_t port) noexcept {
-    return gRunningMachine ? gRunningMachine->ReadBus(port) : Machine::kStopped;
-}
-
-int PollBusQuickly(std::uint16_t port, std::uint8_t mask, std::uint8_t want) noexcept {
-    return gRunningMachine ? gRunningMachine->PollBusQuickly(port, mask, want) : Machine::kStopped;
-}
-
-int PollBus(std::uint16_t port, std::uint8_t mask, std::uint8_t want) noexcept {
-    return gRunningMachine ? gRunningMachine->PollBus(port, mask, want) : Machine::kStopped;
-}
-
-bool WriteBus(std::uint16_t port, std::uint8_t value) noexcept {
-    return gRunningMachine && gRunningMachine->WriteBus(port, value);
-}
-
-void ThrowWhatStoppedTheMachine() { CurrentMachine().ThrowStop(); }
-void DisableInterrupts() { CurrentMachine().DisableInterrupts(); }
-void EnableInterrupts() { CurrentMachine().EnableInterrupts(); }
 
 }  // namespace pc

@@ -11,34 +11,35 @@
 #include "pc/Host.h"
 #include "pc/Keyboard.h"
 #include "pc/KeyboardLine.h"
-#include "pc/StatusSpan.h"
+#include "pc/Speaker.h"
+#include "pc/StatusRegister.h"
 #include "pc/TextScreen.h"
 #include "pc/Vga.h"
 #include "pc/VirtualTime.h"
 
 namespace pc {
 
-// How the machine meets a busy-wait on the status register (see
-// LastPollReadBeforeAChange). Read by read, each read finds the status afresh
-// from the time: only to show that both give the program the same.
-enum class Polling { FastForward, ReadByRead };
-
-// The emulated PC: a clock, and on its bus text memory, the cursor, the
-// keyboard, the speaker, the VGA and the beam. Only virtual time drives it;
-// the host sees it through frames and the speaker, serves its keyboard, and
-// supplies the disk its file service writes to.
+// The emulated PC, as a PC emulator builds one: a clock that schedules its
+// devices' next events (the beam's rows and picture ends, the host's service),
+// and a bus with a port map fixed at compile time. On the bus: text memory,
+// the cursor, the keyboard, the speaker, the VGA and the beam. Only virtual
+// time drives it; the host sees it through frames and the speaker, serves its
+// keyboard, and supplies the disk its file service writes to.
+//
+// Every access of the program passes one gate (Gate), but a read of the
+// status register, which may go on with a poll (see StatusRegister).
 
 class Machine final : private KeyboardLine {
 public:
     static constexpr std::size_t kKeyboardCapacity = Keyboard::kCapacity;
 
-    Machine(Host& host, pc::Disk& disk, Polling polling = Polling::FastForward);
+    Machine(Host& host, pc::Disk& disk);
 
-    // Clock. Between the reads of a poll taken on (see
-    // LastPollReadBeforeAChange), the time the last read ended read by read.
-    Ticks Now() const { return pollTakenFrom_ != kNoPoll ? pollTakenFrom_ : now_; }
+    // Clock. Between the reads of a poll taken on, the time the last read
+    // ended read by read.
+    Ticks Now() const { return vga_.Status().ReadByReadTime(now_); }
     void Advance(Ticks duration) {
-        EndPoll();
+        Gate();
         const Ticks target = now_ + duration;
         if (target < nextEvent_)
             now_ = target;  // the common case of a busy-wait: nothing falls due
@@ -48,49 +49,28 @@ public:
     void DelayMs(unsigned milliseconds) { Advance(Milliseconds(milliseconds)); }
 
     // Text memory and cursor.
-    TextWindow& TextMemory() {
-        EndPoll();
-        return text_;
-    }
-    CursorState& Cursor() {
-        EndPoll();
-        return cursor_;
-    }
-    std::uint8_t VideoMode() const { return videoMode_; }
+    TextWindow& TextMemory() { return Gate().text; }
+    CursorState& Cursor() { return Gate().cursor; }
+    std::uint8_t VideoMode() const { return devices_.videoMode; }
     void SetVideoMode(std::uint8_t mode);
 
     // Keyboard, as the BIOS sees it (see Keyboard). A key read that must wait
     // lets time pass. A second Ctrl-Break while the first still waits halts
     // the program (pc::ProgramHalt, status 255) as soon as the host's service
     // returns: from the next step of virtual time.
-    bool KeyAvailable() const { return keyboard_.KeyAvailable(); }
-    KeyValue TakeKey() {
-        EndPoll();
-        return keyboard_.TakeKey();
-    }
+    bool KeyAvailable() const { return devices_.keyboard.KeyAvailable(); }
+    KeyValue TakeKey() { return Gate().keyboard.TakeKey(); }
     KeyValue WaitForKey();
-    void DiscardKeys() {
-        EndPoll();
-        keyboard_.DiscardKeys();
-    }
-    bool TakeBreak() {
-        EndPoll();
-        return keyboard_.TakeBreak();
-    }
-    bool PushKey(KeyValue key) {
-        EndPoll();
-        return keyboard_.PushKey(key);
-    }
+    void DiscardKeys() { Gate().keyboard.DiscardKeys(); }
+    bool TakeBreak() { return Gate().keyboard.TakeBreak(); }
+    bool PushKey(KeyValue key) { return Gate().keyboard.PushKey(key); }
     // The host said its input ended for good (see EndOfInputEvent).
-    bool InputEnded() const { return keyboard_.InputEnded(); }
+    bool InputEnded() const { return devices_.keyboard.InputEnded(); }
 
     // Speaker.
-    void StartTone(int hz);
-    void StopTone();
-    void Bell() {
-        EndPoll();
-        host_.Bell();
-    }
+    void StartTone(int hz) { Sound(hz); }
+    void StopTone() { Sound(0); }
+    void Bell() { Gate().speaker.Bell(); }
 
     // Ports and interrupts.
     std::uint8_t PortIn(std::uint16_t port) {
@@ -101,15 +81,9 @@ public:
     void PortOut(std::uint16_t port, std::uint8_t value) {
         if (!WriteBus(port, value)) ThrowStop();
     }
-    void DisableInterrupts() {
-        EndPoll();
-        keyboard_.DisableInterrupts();
-    }
-    void EnableInterrupts() {
-        EndPoll();
-        keyboard_.EnableInterrupts();
-    }
-    bool InterruptsEnabled() const { return keyboard_.InterruptsEnabled(); }
+    void DisableInterrupts() { Gate().keyboard.DisableInterrupts(); }
+    void EnableInterrupts() { Gate().keyboard.EnableInterrupts(); }
+    bool InterruptsEnabled() const { return devices_.keyboard.InterruptsEnabled(); }
 
     // The bus under the ports never throws, so that a busy-wait costs its reads
     // and nothing more (in WebAssembly every call that may throw goes through
@@ -121,151 +95,83 @@ public:
         const int value = ReadBusQuickly(port);
         if (value != kEventDue) return value;
         if (!RunUntilOrStop(now_ + kPortReadCost)) return kStopped;
-        return port == kStatusPort ? StatusNow() : vga_.Read(port);
+        return port == kStatusPort ? vga_.Status().ReadAt(now_, nextEvent_) : ReadPort(port);
     }
     bool WriteBus(std::uint16_t port, std::uint8_t value) noexcept;
     [[noreturn]] void ThrowStop();
 
     // Reads `port` until the bits under `mask` read `want`, read for read as
     // a loop of PortIn would, and answers the read that found them so
-    // (kStopped when the machine stopped on the way). The reads of the status
-    // register between two of its changes all find the same, so a wait on it
-    // costs a step for each change of what it looks for, however many reads
-    // lie between.
+    // (kStopped when the machine stopped on the way). A wait on the status
+    // register costs a step for each change of what it looks for, however
+    // many reads lie between.
     [[gnu::noinline]] int PollBus(std::uint16_t port, std::uint8_t mask, std::uint8_t want) noexcept;
 
     // The access as far as the machine can make it on its own: when an event
     // falls due first, or a write commits a text colour, it does nothing and
     // answers kEventDue or false. These never call the host, which in
     // WebAssembly keeps them out of all that a sleep has to unwind.
-    static constexpr int kEventDue = -2;
+    static constexpr int kEventDue = StatusRegister::kEventDue;
     [[gnu::always_inline]] int ReadBusQuickly(std::uint16_t port) noexcept {
-        if (port == kStatusPort) {
-            Ticks at = now_ + kPortReadCost;
-            if (at < statusQuietUntil_) {
-                if (now_ == pollEnd_) {
-                    pollTakenFrom_ = at;
-                    at = LastPollReadBeforeAChange(at);
-                }
-                now_ = pollEnd_ = at;
-                return status_.value;
-            }
-            pollTakenFrom_ = kNoPoll;  // the poll went on: its last read stands
-            if (at >= nextEvent_) return kEventDue;
-            now_ = at;
-            return StatusNow();
-        }
-        EndPoll();
+        if (port == kStatusPort) return vga_.Status().ReadQuickly(now_, nextEvent_);
+        Gate();
         const Ticks at = now_ + kPortReadCost;
         if (at >= nextEvent_) return kEventDue;
         now_ = at;
-        return vga_.Read(port);
+        return ReadPort(port);
     }
-    // The common poll, as far as the machine makes it on its own: the bits
-    // wanted show in this span of the status or the next, with no event
-    // before. Otherwise it does nothing and answers kEventDue. Read by read no
-    // status read is quiet (statusQuietUntil_), so none is quick.
+    // The common poll, as far as the status register makes it on its own.
     [[gnu::always_inline]] int PollBusQuickly(std::uint16_t port, std::uint8_t mask, std::uint8_t want) noexcept {
-        if (port != kStatusPort || pollTakenFrom_ != kNoPoll) return kEventDue;
-        const Ticks at = now_ + kPortReadCost;
-        if (at >= statusQuietUntil_) return kEventDue;  // a change or an event comes first
-        if ((status_.value & mask) == want) {
-            now_ = pollEnd_ = at;
-            return status_.value;
-        }
-        const Ticks start = status_.until;
-        int index = status_.index + 1;
-        Ticks frameStart = status_.frameStart;
-        if (index == kStatusSpansPerFrame) {
-            index = 0;
-            frameStart += kTicksPerFrame;
-        }
-        const status_span::Shape& shape = status_span::kFrame[index];
-        if ((shape.value & mask) != want) return kEventDue;
-        const Ticks firstRead = FirstReadFrom(at, start);
-        if (firstRead >= nextEvent_) return kEventDue;
-        now_ = pollEnd_ = firstRead;
-        status_.frameStart = frameStart;
-        status_.index = index;
-        status_.until = frameStart + shape.end;
-        status_.value = shape.value;
-        statusQuietUntil_ = std::min(status_.until, nextEvent_);
-        return status_.value;
+        if (port != kStatusPort) return kEventDue;
+        return vga_.Status().PollQuickly(now_, nextEvent_, mask, want);
     }
     [[gnu::always_inline]] bool WriteBusQuickly(std::uint16_t port, std::uint8_t value) noexcept {
-        EndPoll();
+        Gate();
         const Ticks at = now_ + kPortWriteCost;
         if (at >= nextEvent_ || vga_.WriteCommitsATextColour(port)) return false;
         now_ = at;
-        vga_.Write(port, value);
+        WritePort(port, value);
         return true;
     }
 
     const Vga& VgaState() const { return vga_; }
 
     // The host's disk, for the file service (OutputFile).
-    pc::Disk& Disk() {
-        EndPoll();
-        return disk_;
-    }
+    pc::Disk& Disk() { return Gate().disk; }
 
 private:
-    static constexpr Ticks kNoPoll = -1;
+    // What the program's services reach, but the VGA, which the ports do.
+    struct Devices {
+        Devices(Host& host, pc::Disk& disk) : speaker(host), keyboard(speaker), disk(disk) {}
+        TextWindow text{};
+        CursorState cursor;
+        std::uint8_t videoMode = 3;
+        Speaker speaker;
+        Keyboard keyboard;
+        pc::Disk& disk;
+    };
+
+    // The one gate: whatever the program does but read the status register,
+    // it does at the moment its last read ended read by read, so a poll ends
+    // here. Every access the program makes passes it.
+    Devices& Gate() noexcept {
+        vga_.Status().EndPoll(now_);
+        return devices_;
+    }
+
+    // The port map. Only the VGA is on the bus; elsewhere it floats high.
+    std::uint8_t ReadPort(std::uint16_t port) noexcept { return Vga::Decodes(port) ? vga_.Read(port) : 0xFF; }
+    int WritePort(std::uint16_t port, std::uint8_t value) noexcept {
+        return Vga::Decodes(port) ? vga_.Write(port, value) : -1;
+    }
 
     // The host's keyboard line.
     void Deliver(const KeyEvent& event) override;
     bool ProgramWaitsForKey() const override;
-    bool BreakPending() const override { return keyboard_.BreakPending(); }
+    bool BreakPending() const override { return devices_.keyboard.BreakPending(); }
     Ticks NextVisibleChange() const override { return beam_.NextVisibleChange(ProgramWaitsForKey()); }
 
-    // A read of the status register that finds it as the read just before
-    // did, with nothing in between, is taken for a poll: the program reads on
-    // until the value changes. Nothing else can happen before the next change,
-    // beam event or host service, so this read is taken on to the last one
-    // the program would make before then, and the next lands when it would
-    // have. A program that does anything else instead finds the clock where
-    // this read left it, read by read (EndPoll). Only one that counts the
-    // reads which find the status unchanged could tell.
-    //
-    // No span of the status lasts 2^32 ticks: the reads are counted in 32
-    // bits, which WebAssembly divides a good deal faster.
-    // Of reads one after the other from `at` on, the first at or after
-    // `start`, which is less than a frame later.
-    static Ticks FirstReadFrom(Ticks at, Ticks start) noexcept {
-        const auto reads = (std::uint32_t(start - at) + std::uint32_t(kPortReadCost - 1)) / std::uint32_t(kPortReadCost);
-        return at + Ticks(reads) * kPortReadCost;
-    }
-    Ticks LastPollReadBeforeAChange(Ticks at) const {
-        const auto reads = std::uint32_t(statusQuietUntil_ - 1 - at) / std::uint32_t(kPortReadCost);
-        return at + Ticks(reads) * kPortReadCost;
-    }
-    [[gnu::always_inline]] int StatusNow() noexcept {
-        if (polling_ == Polling::ReadByRead) [[unlikely]]
-            return StatusAfresh();
-        if (now_ >= status_.until) {
-            StepStatusSpan(status_);
-            if (now_ >= status_.until) FindStatus();
-            statusQuietUntil_ = std::min(status_.until, nextEvent_);
-        }
-        pollEnd_ = now_;
-        return status_.value;
-    }
-    [[gnu::noinline]] void FindStatus() noexcept;
-    int FoundInPoll() noexcept {
-        statusQuietUntil_ = std::min(status_.until, nextEvent_);
-        pollEnd_ = now_;
-        return status_.value;
-    }
-    [[gnu::noinline]] int PollReadByRead(std::uint16_t port, std::uint8_t mask, std::uint8_t want) noexcept;
-    [[gnu::noinline]] int StatusAfresh() const noexcept;
-    // Anything the program does but read the status register ends a poll; a
-    // read taken on to the poll's end goes back to where it ended read by read.
-    // A read taken on (pollTakenFrom_) always ends a poll (pollEnd_).
-    void EndPoll() noexcept {
-        if (pollEnd_ == kNoPoll) return;
-        if (pollTakenFrom_ != kNoPoll) now_ = pollTakenFrom_;
-        pollTakenFrom_ = pollEnd_ = kNoPoll;
-    }
+    [[gnu::noinline]] int PollOtherPort(std::uint16_t port, std::uint8_t mask, std::uint8_t want) noexcept;
 
     // Advance for the bus: false when the machine stopped on the way.
     bool AdvanceForBus(Ticks duration) noexcept {
@@ -280,6 +186,7 @@ private:
     bool RecordColourChangeOrStop(std::uint8_t dacEntry) noexcept;
     bool Stop() noexcept;
 
+    void Sound(int hz);
     void RunUntil(Ticks target);
     void HandleBeamEvent();
     void BeginRow() noexcept;
@@ -287,26 +194,17 @@ private:
     void NoteNextEvent() noexcept;
 
     Host& host_;
-    pc::Disk& disk_;
-    const Polling polling_;
     Ticks now_ = 0;
     Ticks nextHostService_ = 0;  // everything scheduled at time 0 runs at the first Advance
     Ticks nextEvent_ = 0;        // the sooner of that and the beam's next event
     bool waitingForKey_ = false;
     std::exception_ptr stop_;
 
-    TextWindow text_{};
-    CursorState cursor_;
-    std::uint8_t videoMode_ = 3;
+    Devices devices_;
+    // The status register is kept well away from the clock, which each read
+    // of it advances: on a cache line of its own a busy-wait runs some 15%
+    // faster (bench/machine_speed). Text memory lies between.
     Vga vga_;
-    // The status register only changes twice a scan line: it is kept until then.
-    // Kept well away from the clock, which each read of it advances: on a cache
-    // line of their own a busy-wait runs some 15% faster (bench/machine_speed).
-    StatusSpan status_;
-    Ticks statusQuietUntil_ = 0;  // the status holds and no event falls due before this
-    Ticks pollEnd_ = kNoPoll;     // when the read of a poll that may go on ended
-    Ticks pollTakenFrom_ = kNoPoll;  // and when it would have ended, read by read
-    Keyboard keyboard_;
     Beam beam_;
 };
 

@@ -1,7 +1,5 @@
 #include "pc/Vga.h"
 
-#include "pc/StatusSpan.h"
-
 namespace pc {
 
 DacTable DefaultTextModeDac() {
@@ -35,9 +33,5 @@ void Vga::UpdateTextColours(int dacEntry) {
     for (int c = 0; c < 16; ++c)
         if (dacEntry < 0 || DacIndexOfTextColour(c) == dacEntry) textColours_[c] = ToRgb(dac_[DacIndexOfTextColour(c)]);
 }
-
-std::uint8_t Vga::StatusAt(Ticks now) { return StatusSpanAt(now).value; }
-
-Ticks Vga::NextStatusChange(Ticks now) { return StatusSpanAt(now).until; }
 
 }  // namespace pc

@@ -4,11 +4,9 @@
 #include <cstdint>
 
 #include "pc/Frame.h"
-#include "pc/VirtualTime.h"
+#include "pc/StatusRegister.h"
 
 namespace pc {
-
-inline constexpr std::uint16_t kStatusPort = 0x3DA;
 
 namespace vga {
 
@@ -33,16 +31,21 @@ struct DacEntry {
 
 using DacTable = std::array<DacEntry, 256>;
 
-// The colour side of the VGA in 80x25 text mode: the DAC with its address
+// The VGA in 80x25 text mode, as a device on the bus: the DAC with its address
 // register and component counter, the attribute map from text colours to DAC
-// entries, and the status bits that the beam position gives.
+// entries, and the status register that the beam position gives, with the
+// fast-forward of a poll on it (see StatusRegister).
 class Vga {
 public:
     Vga();
 
+    // The ports it answers, 3C0h to 3DFh.
+    static constexpr bool Decodes(std::uint16_t port) { return port >= 0x3C0 && port <= 0x3DF; }
+
     void LoadModeThreeDefaults();
 
-    std::uint8_t Read(std::uint16_t port) noexcept;  // 3DAh is the beam's: the machine answers it
+    // The DAC's ports; the status register answers 3DAh (Status).
+    std::uint8_t Read(std::uint16_t port) noexcept;
     // Returns the DAC entry that the write changed, or -1.
     int Write(std::uint16_t port, std::uint8_t value) noexcept;
     // A write to `port` now would commit a DAC entry that backs a text colour:
@@ -58,10 +61,8 @@ public:
     // beam begins takes them.
     const std::array<Rgb, 16>& TextColours() const { return textColours_; }
 
-    // The status register (see StatusSpan).
-    static std::uint8_t StatusAt(Ticks now);
-    // The first moment after `now` at which StatusAt may give another value.
-    static Ticks NextStatusChange(Ticks now);
+    StatusRegister& Status() { return status_; }
+    const StatusRegister& Status() const { return status_; }
 
 private:
     void UpdateTextColours(int dacEntry);  // -1: all of them
@@ -72,6 +73,7 @@ private:
     int component_ = 0;
     bool reading_ = false;
     std::uint8_t latch_[3] = {0, 0, 0};
+    StatusRegister status_;
 };
 
 // Inline, as the bus's quick accesses take them: each step of a fade makes two

@@ -32,4 +32,7 @@ constexpr Ticks Milliseconds(std::int64_t ms) { return ms * kTicksPerMillisecond
 constexpr Ticks Microseconds(std::int64_t us) { return us * kTicksPerMicrosecond; }
 constexpr double ToMilliseconds(Ticks t) { return double(t) / double(kTicksPerMillisecond); }
 
+// A frame's period on the wall clock: 14.268 ms, 70.087 frames a second.
+inline constexpr double kFramePeriodMs = ToMilliseconds(kTicksPerFrame);
+
 }  // namespace pc

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "pc/Ports.h"
 #include "screen/Console.h"
 #include "screen/PausePrompt.h"
+#include "tests/pc/ReadByReadBus.h"
 #include "tests/support/CaseTable.h"
 
 // A poll of the status register taken on to its end must look, to the host
@@ -92,10 +94,14 @@ struct Scene {
     std::function<void(pc::Machine&, std::vector<pc::Ticks>&)> run;
 };
 
-Outcome RunScene(const Scene& scene, pc::Polling polling) {
+enum class Polling { FastForward, ReadByRead };
+
+Outcome RunScene(const Scene& scene, Polling polling) {
     RecordingHost host(scene.script);
-    pc::Machine machine(host, host.Disk(), polling);
+    pc::Machine machine(host, host.Disk());
     pc::MachineScope scope(machine);
+    std::optional<ReadByReadBus> reference;
+    if (polling == Polling::ReadByRead) reference.emplace(machine);
     machine.Advance(0);
     ResetProgramState();
     InitConsole();
@@ -224,14 +230,57 @@ const std::vector<Scene> kScenes = {
              WaitForStatus(0x08, false);
          }
      }},
+    // Every other access of the program ends a poll: one taken on is back
+    // where its last read ended read by read before the access lands, in the
+    // display part of a line and in the vertical blank.
+    {"two reads, then each other access of the program",
+     {KeyAt(60'000)},
+     [](pc::Machine& machine, std::vector<pc::Ticks>& seen) {
+         const std::vector<std::function<void(pc::Machine&)>> accesses = {
+             [](pc::Machine& m) { m.Advance(0); },
+             [](pc::Machine& m) { m.TextMemory()[0] = 'a'; },
+             [](pc::Machine& m) { m.Cursor().column = 3; },
+             [](pc::Machine& m) { m.SetVideoMode(3); },
+             [](pc::Machine& m) { m.PushKey(pc::CharacterKey('k')); },
+             [](pc::Machine& m) { m.TakeKey(); },
+             [](pc::Machine& m) { m.PushKey(pc::CharacterKey('w')); },
+             [](pc::Machine& m) { m.WaitForKey(); },
+             [](pc::Machine& m) { m.DiscardKeys(); },
+             [](pc::Machine& m) { m.TakeBreak(); },
+             [](pc::Machine& m) { m.DisableInterrupts(); },
+             [](pc::Machine& m) { m.EnableInterrupts(); },
+             [](pc::Machine& m) { m.Bell(); },
+             [](pc::Machine& m) { m.Disk(); },
+             [](pc::Machine& m) { m.StartTone(440); },
+             [](pc::Machine& m) { m.StopTone(); },
+             [](pc::Machine&) { pc::PortOut(0x3C8, 5); },
+             [](pc::Machine&) { pc::PortIn(0x3C9); },
+             [](pc::Machine&) { pc::PortIn(0x80); },
+             [](pc::Machine&) { pc::PortOut(0x80, 1); },
+             [](pc::Machine&) { pc::PollPort(0x3DA, 0x01, 0x01); },
+         };
+         for (const std::uint8_t bit : {0x01, 0x08}) {
+             for (const auto& access : accesses) {
+                 WaitForStatus(bit, true);
+                 WaitForStatus(bit, false);
+                 DelayMs(0);
+                 pc::PortIn(0x3DA);
+                 pc::PortIn(0x3DA);
+                 access(machine);
+                 Note(machine, seen);
+                 pc::PortIn(0x3DA);
+                 Note(machine, seen);
+             }
+         }
+     }},
 };
 
 }  // namespace
 
 TEST(PollFastForward, HostAndProgramSeeTheSameAsReadByRead) {
     ForEachCase(kScenes, [](const Scene& scene) {
-        const Outcome byRead = RunScene(scene, pc::Polling::ReadByRead);
-        const Outcome fast = RunScene(scene, pc::Polling::FastForward);
+        const Outcome byRead = RunScene(scene, Polling::ReadByRead);
+        const Outcome fast = RunScene(scene, Polling::FastForward);
         ASSERT_EQ(fast.calls.size(), byRead.calls.size());
         for (std::size_t i = 0; i < fast.calls.size(); ++i)
             ASSERT_TRUE(SameCall(fast.calls[i], byRead.calls[i]))
@@ -252,10 +301,10 @@ TEST(PollFastForward, APollCostsTwoReadsAChangeOfTheStatus) {
         return std::string(s.name) == "polls until a key comes mid-line";
     });
     gReads = 0;
-    const Outcome byRead = RunScene(scene, pc::Polling::ReadByRead);
+    const Outcome byRead = RunScene(scene, Polling::ReadByRead);
     const int readByRead = gReads;
     gReads = 0;
-    const Outcome fast = RunScene(scene, pc::Polling::FastForward);
+    const Outcome fast = RunScene(scene, Polling::FastForward);
     ASSERT_EQ(fast.seen, byRead.seen);
     EXPECT_EQ(pc::Ticks(readByRead) * pc::kPortReadCost, byRead.seen.back()) << "one read a microsecond";
     const double lines = double(fast.seen.back()) / double(pc::kTicksPerLine);

@@ -6,6 +6,7 @@
 #include "pc/Ports.h"
 #include "pc/StatusSpan.h"
 #include "pc/Vga.h"
+#include "tests/pc/ReadByReadBus.h"
 #include "tests/support/CaseTable.h"
 #include "tests/support/HeadlessRun.h"
 
@@ -34,9 +35,11 @@ TEST(Vga, StatusRegisterAcrossAFrame) {
         {412, 0, 0x09}, {413, 99, 0x09}, {414, 0, 0x01}, {448, 99, 0x01},
     };
     ForEachCase(cases, [&](const Case& c) {
-        EXPECT_EQ(pc::Vga::StatusAt(At(c.line, c.character)), c.status)
-            << "line " << c.line << " character " << c.character;
-        EXPECT_EQ(pc::Vga::StatusAt(pc::kTicksPerFrame * 7 + At(c.line, c.character)), c.status);
+        for (const pc::Ticks frameStart : {pc::Ticks(0), pc::kTicksPerFrame * 7}) {
+            const pc::Ticks t = frameStart + At(c.line, c.character);
+            EXPECT_EQ(pc::StatusSpanAt(t).value, c.status) << "line " << c.line << " character " << c.character;
+            EXPECT_EQ(ReadByReadBus::StatusAt(t), c.status) << "read by read, line " << c.line;
+        }
     });
 }
 
@@ -176,18 +179,18 @@ TEST(Vga, StatusHoldsUntilItsNextChange) {
     // that the status never changes before the moment it is said to hold until.
     const pc::Ticks step = pc::kTicksPerMicrosecond / 3 + 7;
     pc::Ticks t = pc::kTicksPerFrame - 3 * pc::kTicksPerLine;
-    std::uint8_t status = pc::Vga::StatusAt(t);
-    pc::Ticks holdsUntil = pc::Vga::NextStatusChange(t);
+    std::uint8_t status = ReadByReadBus::StatusAt(t);
+    pc::Ticks holdsUntil = pc::StatusSpanAt(t).until;
     int changes = 0;
     for (; t < 2 * pc::kTicksPerFrame + pc::kTicksPerFrame / 2; t += step) {
         if (t < holdsUntil) {
-            ASSERT_EQ(pc::Vga::StatusAt(t), status) << "at line " << LineOf(t);
+            ASSERT_EQ(ReadByReadBus::StatusAt(t), status) << "at line " << LineOf(t);
             continue;
         }
-        ASSERT_GT(pc::Vga::NextStatusChange(t), t);
-        changes += pc::Vga::StatusAt(t) != status;
-        status = pc::Vga::StatusAt(t);
-        holdsUntil = pc::Vga::NextStatusChange(t);
+        ASSERT_GT(pc::StatusSpanAt(t).until, t);
+        changes += ReadByReadBus::StatusAt(t) != status;
+        status = ReadByReadBus::StatusAt(t);
+        holdsUntil = pc::StatusSpanAt(t).until;
     }
     EXPECT_GT(changes, 2 * 600);
 }
@@ -207,7 +210,8 @@ TEST(Vga, StatusSpansFollowOneAnotherAsTheStatusChanges) {
         ASSERT_EQ(span, pc::StatusSpanAt(before.until)) << "after step " << steps;
         ASSERT_EQ(pc::StatusSpanStart(span), before.until);
         ASSERT_NE(span.value, before.value) << "a span lasts as long as the status holds";
-        ASSERT_EQ(pc::Vga::StatusAt(span.until - 1), span.value);
+        ASSERT_EQ(ReadByReadBus::StatusAt(span.until - 1), span.value);
+        ASSERT_EQ(ReadByReadBus::StatusAt(pc::StatusSpanStart(span)), span.value);
     }
     EXPECT_EQ(steps, 3 * pc::kStatusSpansPerFrame);
 }
