@@ -38,7 +38,7 @@ public:
 
     // The machine's next event moved: reads are quiet until it comes or the
     // status changes.
-    void NoteNextEvent(Ticks nextEvent) noexcept { quietUntil_ = std::min(span_.until, nextEvent); }
+    void NoteNextEvent(const Ticks& nextEvent) noexcept { quietUntil_ = std::min(span_.until, nextEvent); }
 
     // Anything the program does but read this register ends a poll; a read
     // taken on to the poll's end goes back to where it ended read by read. A
@@ -49,7 +49,7 @@ public:
         takenFrom_ = pollEnd_ = kNoPoll;
     }
 
-    [[gnu::always_inline]] int ReadQuickly(Ticks& now, Ticks nextEvent) noexcept {
+    [[gnu::always_inline]] int ReadQuickly(Ticks& now, const Ticks& nextEvent) noexcept {
         Ticks at = now + kPortReadCost;
         if (at < quietUntil_) {
             if (now == pollEnd_) {
@@ -66,7 +66,7 @@ public:
     }
 
     // The read that ends at `now`, the events up to it run.
-    [[gnu::always_inline]] int ReadAt(Ticks now, Ticks nextEvent) noexcept {
+    [[gnu::always_inline]] int ReadAt(Ticks now, const Ticks& nextEvent) noexcept {
         if (now >= span_.until) {
             StepStatusSpan(span_);
             if (now >= span_.until) Find(now);
@@ -79,7 +79,7 @@ public:
     // The common poll, as far as the register makes it on its own: the bits
     // wanted show in this span of the status or the next, with no event
     // before. Otherwise it does nothing and answers kEventDue.
-    [[gnu::always_inline]] int PollQuickly(Ticks& now, Ticks nextEvent, std::uint8_t mask, std::uint8_t want) noexcept {
+    [[gnu::always_inline]] int PollQuickly(Ticks& now, const Ticks& nextEvent, std::uint8_t mask, std::uint8_t want) noexcept {
         if (takenFrom_ != kNoPoll) return kEventDue;
         const Ticks at = now + kPortReadCost;
         if (at >= quietUntil_) return kEventDue;  // a change or an event comes first
@@ -112,7 +112,7 @@ public:
     // answers kEventDue, the read that meets the event left to the machine.
     // The reads between two changes of the status all find the same, so this
     // costs a step for each change of what it looks for.
-    [[gnu::always_inline]] int PollUntilEvent(Ticks& now, Ticks nextEvent, std::uint8_t mask,
+    [[gnu::always_inline]] int PollUntilEvent(Ticks& now, const Ticks& nextEvent, std::uint8_t mask,
                                               std::uint8_t want) noexcept {
         const Ticks at = now + kPortReadCost;
         if (at >= nextEvent) [[unlikely]]
@@ -166,7 +166,7 @@ private:
         const auto reads = std::uint32_t(quietUntil_ - 1 - at) / std::uint32_t(kPortReadCost);
         return at + Ticks(reads) * kPortReadCost;
     }
-    int FoundInPoll(Ticks now, Ticks nextEvent) noexcept {
+    int FoundInPoll(Ticks now, const Ticks& nextEvent) noexcept {
         quietUntil_ = std::min(span_.until, nextEvent);
         pollEnd_ = now;
         return span_.value;
