@@ -11,6 +11,7 @@
 #include "pc/Host.h"
 #include "pc/Keyboard.h"
 #include "pc/KeyboardLine.h"
+#include "pc/PortMap.h"
 #include "pc/Speaker.h"
 #include "pc/StatusRegister.h"
 #include "pc/TextScreen.h"
@@ -37,7 +38,7 @@ public:
 
     // Clock. Between the reads of a poll taken on, the time the last read
     // ended read by read.
-    Ticks Now() const { return vga_.Status().ReadByReadTime(now_); }
+    Ticks Now() const { return vga_.Status().ProgramTime(now_); }
     void Advance(Ticks duration) {
         Gate();
         const Ticks target = now_ + duration;
@@ -95,7 +96,7 @@ public:
         const int value = ReadBusQuickly(port);
         if (value != kEventDue) return value;
         if (!RunUntilOrStop(now_ + kPortReadCost)) return kStopped;
-        return port == kStatusPort ? vga_.Status().ReadAt(now_, nextEvent_) : ReadPort(port);
+        return ReadPort(port);
     }
     bool WriteBus(std::uint16_t port, std::uint8_t value) noexcept;
     [[noreturn]] void ThrowStop();
@@ -113,7 +114,8 @@ public:
     // WebAssembly keeps them out of all that a sleep has to unwind.
     static constexpr int kEventDue = StatusRegister::kEventDue;
     [[gnu::always_inline]] int ReadBusQuickly(std::uint16_t port) noexcept {
-        if (port == kStatusPort) return vga_.Status().ReadQuickly(now_, nextEvent_);
+        if (DeviceAt(port) == PortDevice::VgaStatus) [[likely]]
+            return vga_.Status().ReadQuickly(now_, nextEvent_);
         Gate();
         const Ticks at = now_ + kPortReadCost;
         if (at >= nextEvent_) return kEventDue;
@@ -122,7 +124,7 @@ public:
     }
     // The common poll, as far as the status register makes it on its own.
     [[gnu::always_inline]] int PollBusQuickly(std::uint16_t port, std::uint8_t mask, std::uint8_t want) noexcept {
-        if (port != kStatusPort) return kEventDue;
+        if (DeviceAt(port) != PortDevice::VgaStatus) return kEventDue;
         return vga_.Status().PollQuickly(now_, nextEvent_, mask, want);
     }
     [[gnu::always_inline]] bool WriteBusQuickly(std::uint16_t port, std::uint8_t value) noexcept {
@@ -159,10 +161,23 @@ private:
         return devices_;
     }
 
-    // The port map. Only the VGA is on the bus; elsewhere it floats high.
-    std::uint8_t ReadPort(std::uint16_t port) noexcept { return Vga::Decodes(port) ? vga_.Read(port) : 0xFF; }
+    // The access itself, once its time is paid and the events before it have
+    // run (see PortMap). Writes answer the DAC entry they changed, or -1.
+    int ReadPort(std::uint16_t port) noexcept {
+        switch (DeviceAt(port)) {
+            case PortDevice::VgaStatus: return vga_.Status().ReadAt(now_, nextEvent_);
+            case PortDevice::Vga: return vga_.Read(port);
+            case PortDevice::None: break;
+        }
+        return kOpenBus;
+    }
     int WritePort(std::uint16_t port, std::uint8_t value) noexcept {
-        return Vga::Decodes(port) ? vga_.Write(port, value) : -1;
+        switch (DeviceAt(port)) {
+            case PortDevice::Vga: return vga_.Write(port, value);
+            case PortDevice::VgaStatus:  // read only
+            case PortDevice::None: break;
+        }
+        return -1;
     }
 
     // The host's keyboard line.

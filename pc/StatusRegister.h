@@ -32,9 +32,10 @@ public:
 
     StatusRegister() : span_(StatusSpanAt(0)) {}
 
-    // When the program's last read ended read by read: while a poll is taken
-    // on, the clock stands later.
-    Ticks ReadByReadTime(Ticks now) const noexcept { return takenFrom_ != kNoPoll ? takenFrom_ : now; }
+    // The time as the program has it, of the clock at `clock`: while a poll
+    // is taken on, the clock stands later than the program's last read ended
+    // read by read.
+    Ticks ProgramTime(Ticks clock) const noexcept { return takenFrom_ != kNoPoll ? takenFrom_ : clock; }
 
     // The machine's next event moved: reads are quiet until it comes or the
     // status changes.

@@ -39,12 +39,9 @@ class Vga {
 public:
     Vga();
 
-    // The ports it answers, 3C0h to 3DFh.
-    static constexpr bool Decodes(std::uint16_t port) { return port >= 0x3C0 && port <= 0x3DF; }
-
     void LoadModeThreeDefaults();
 
-    // The DAC's ports; the status register answers 3DAh (Status).
+    // The DAC's ports, 3C6h to 3C9h; the status register answers 3DAh (Status).
     std::uint8_t Read(std::uint16_t port) noexcept;
     // Returns the DAC entry that the write changed, or -1.
     int Write(std::uint16_t port, std::uint8_t value) noexcept;
