@@ -106,7 +106,7 @@ bool Machine::WriteBus(std::uint16_t port, std::uint8_t value) noexcept {
 }
 
 int Machine::PollBus(std::uint16_t port, std::uint8_t mask, std::uint8_t want) noexcept {
-    if (DeviceAt(port) != PortDevice::VgaStatus) [[unlikely]]
+    if (!IsStatusPort(port)) [[unlikely]]
         return PollOtherPort(port, mask, want);
     Gate();
     for (;;) {

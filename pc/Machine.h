@@ -114,17 +114,18 @@ public:
     // WebAssembly keeps them out of all that a sleep has to unwind.
     static constexpr int kEventDue = StatusRegister::kEventDue;
     [[gnu::always_inline]] int ReadBusQuickly(std::uint16_t port) noexcept {
-        if (DeviceAt(port) == PortDevice::VgaStatus) [[likely]]
-            return vga_.Status().ReadQuickly(now_, nextEvent_);
-        Gate();
-        const Ticks at = now_ + kPortReadCost;
-        if (at >= nextEvent_) return kEventDue;
-        now_ = at;
-        return ReadPort(port);
+        if (!IsStatusPort(port)) {
+            Gate();
+            const Ticks at = now_ + kPortReadCost;
+            if (at >= nextEvent_) return kEventDue;
+            now_ = at;
+            return ReadPort(port);
+        }
+        return vga_.Status().ReadQuickly(now_, nextEvent_);
     }
     // The common poll, as far as the status register makes it on its own.
     [[gnu::always_inline]] int PollBusQuickly(std::uint16_t port, std::uint8_t mask, std::uint8_t want) noexcept {
-        if (DeviceAt(port) != PortDevice::VgaStatus) return kEventDue;
+        if (!IsStatusPort(port)) return kEventDue;
         return vga_.Status().PollQuickly(now_, nextEvent_, mask, want);
     }
     [[gnu::always_inline]] bool WriteBusQuickly(std::uint16_t port, std::uint8_t value) noexcept {

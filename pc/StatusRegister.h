@@ -67,7 +67,7 @@ public:
     }
 
     // The read that ends at `now`, the events up to it run.
-    [[gnu::always_inline]] int ReadAt(Ticks now, const Ticks& nextEvent) noexcept {
+    [[gnu::always_inline]] int ReadAt(const Ticks& now, const Ticks& nextEvent) noexcept {
         if (now >= span_.until) {
             StepStatusSpan(span_);
             if (now >= span_.until) Find(now);
