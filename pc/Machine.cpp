@@ -51,6 +51,8 @@ void Machine::ServiceHost() {
     if (devices_.keyboard.TakeInsistence()) HaltOnBreak();
 }
 
+// The schedule: the sooner of the devices' next events, the beam's and the
+// host's service. The status register's reads are quiet until then.
 void Machine::NoteNextEvent() noexcept {
     nextEvent_ = std::min(beam_.NextEvent(), nextHostService_);
     vga_.Status().NoteNextEvent(nextEvent_);
