@@ -164,7 +164,7 @@ private:
 
     // The access itself, once its time is paid and the events before it have
     // run (see PortMap). Writes answer the DAC entry they changed, or -1.
-    int ReadPort(std::uint16_t port) noexcept {
+    [[gnu::always_inline]] int ReadPort(std::uint16_t port) noexcept {
         switch (DeviceAt(port)) {
             case PortDevice::VgaStatus: return vga_.Status().ReadAt(now_, nextEvent_);
             case PortDevice::Vga: return vga_.Read(port);
@@ -172,7 +172,7 @@ private:
         }
         return kOpenBus;
     }
-    int WritePort(std::uint16_t port, std::uint8_t value) noexcept {
+    [[gnu::always_inline]] int WritePort(std::uint16_t port, std::uint8_t value) noexcept {
         switch (DeviceAt(port)) {
             case PortDevice::Vga: return vga_.Write(port, value);
             case PortDevice::VgaStatus:  // read only
