@@ -21,6 +21,7 @@
 #include "host/window/Letterbox.h"
 #include "host/window/Presenter.h"
 #include "host/window/Speaker.h"
+#include "pc/Bell.h"
 
 namespace window {
 
@@ -30,9 +31,7 @@ using namespace std::chrono_literals;
 
 // A sleep shorter than this is not worth a wake-up.
 constexpr common::LoopTiming kTiming{.shortestSleep = 1ms, .longestRun = std::nullopt};
-// The BIOS's bell pitch, cut short.
-constexpr int kBellHz = 896;
-constexpr auto kBellLength = 100ms;
+constexpr std::chrono::milliseconds kBellLength{pc::kBellMilliseconds};
 
 constexpr int kPictureWidth = pixels::Picture::kWidth;
 constexpr int kPictureHeight = pixels::Picture::kHeight;
@@ -105,7 +104,7 @@ public:
 
     void RingBell(common::WallTime at) override {
         if (!speaker_) return;
-        speaker_->SetTone(kBellHz, at);
+        speaker_->SetTone(pc::kBellHz, at);
         speaker_->SetTone(toneHz_, at + kBellLength);
     }
 
