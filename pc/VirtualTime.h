@@ -32,4 +32,7 @@ constexpr Ticks Milliseconds(std::int64_t ms) { return ms * kTicksPerMillisecond
 constexpr Ticks Microseconds(std::int64_t us) { return us * kTicksPerMicrosecond; }
 constexpr double ToMilliseconds(Ticks t) { return double(t) / double(kTicksPerMillisecond); }
 
+// A frame of the VGA, 14.268 ms (70.086 Hz), for what paces itself to frames.
+inline constexpr double kFramePeriodMs = ToMilliseconds(kTicksPerFrame);
+
 }  // namespace pc
