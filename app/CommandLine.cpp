@@ -7,70 +7,24 @@
 #include <cstring>
 #include <vector>
 
+#include "host/posix/EnvironmentVariables.h"
+
 namespace {
 
 constexpr std::array<OptionFact, 4> kOptions = {{
-    {CommandAction::Help, "help", 'h', "", "print this help and exit\n"},
-    {CommandAction::Version, "version", 0, "", "print the version and exit\n"},
-    {CommandAction::RunInWindow, "window", 0, "",
-     "run it in a window of its own instead, drawn as a\n"
-     "VGA draws it, with the PC speaker's beeps;\n"
-     "Alt+Enter toggles full screen, and Ctrl-C,\n"
-     "Ctrl-Break or closing the window stop it\n"},
-    {CommandAction::PrintReport, "print-report", 0, "FILE",
-     "write a saved report to standard output in UTF-8,\n"
-     "each line ending in LF, and exit; a file that is\n"
-     "not a report is refused\n"},
+    {CommandAction::Help, "help", 'h', "", "print this help and exit"},
+    {CommandAction::Version, "version", 0, "", "print the version and exit"},
+    {CommandAction::RunInWindow, "window", 0, "", "run in a window, the PC speaker's beeps played"},
+    {CommandAction::PrintReport, "print-report", 0, "FILE", "print a saved report in UTF-8 and exit"},
 }};
 
-constexpr std::array<EnvironmentFact, 8> kEnvironment = {{
-    {"TERM", "",
-     "must name a terminal with colour and cursor\n"
-     "movement: neither unset nor \"dumb\"\n"},
-    {"SMIAPP_COLOR", "=truecolor|256|linux",
-     "colour depth to draw with; by default the Linux\n"
-     "console's palette when TERM=linux, else as\n"
-     "COLORTERM says\n"},
-    {"SMIAPP_CHARSET", "=utf-8",
-     "the terminal decodes UTF-8, and is not asked at\n"
-     "start (for one that does not answer, or wrongly)\n"},
-    {"COLORTERM", "",
-     "truecolor or 24bit: draw with 24-bit colour;\n"
-     "otherwise with 256 colours\n"},
-    {"ESCDELAY", "=ms",
-     "how long a lone Escape waits for the rest of a\n"
-     "key sequence (25 ms; 100 ms over SSH). Under tmux,\n"
-     "also set tmux's own escape-time low\n"},
-    {"SSH_CONNECTION, SSH_TTY", "", "either set: the longer Escape wait of an SSH link\n"},
-    {"TMPDIR", "",
-     "where a report that cannot be written is saved\n"
-     "instead (else /tmp)\n"},
-    {"LC_ALL, LC_CTYPE, LANG", "",
-     "when none names UTF-8, a lone byte 0xBD or 0xAD\n"
-     "is xterm's Alt = or Alt - (its 8-bit Meta); and\n"
-     "for a terminal that does not say whether it\n"
-     "decodes UTF-8, a locale of another code set\n"
-     "says it does not\n"},
-}};
+constexpr std::size_t kHelpColumn = 30;  // where an entry's help begins, unless its name is wider
 
-constexpr std::size_t kHelpColumn = 30;  // where an entry's help begins
-
-// Names and help in two columns; a name too wide has its help start below it.
 void AppendEntry(std::string& out, const std::string& name, std::string_view help) {
-    out += "  " + name;
-    std::size_t column = 2 + name.size();
-    if (column + 2 > kHelpColumn) {
-        out += '\n';
-        column = 0;
-    }
-    for (std::size_t start = 0; start < help.size();) {
-        const std::size_t end = help.find('\n', start);
-        out.append(kHelpColumn - column, ' ');
-        out.append(help.substr(start, end - start));
-        out += '\n';
-        column = 0;
-        start = end + 1;
-    }
+    const std::string entry = "  " + name;
+    out += entry + std::string(entry.size() + 2 > kHelpColumn ? 2 : kHelpColumn - entry.size(), ' ');
+    out.append(help);
+    out += '\n';
 }
 
 std::string OptionNames(const OptionFact& option) {
@@ -107,7 +61,6 @@ CommandLine Misread(int result, char** argv) {
 }  // namespace
 
 std::span<const OptionFact> OptionFacts() { return kOptions; }
-std::span<const EnvironmentFact> EnvironmentFacts() { return kEnvironment; }
 
 CommandLine ReadCommandLine(int argc, char** argv) {
     std::string shortOptions = ":";  // a missing argument is told apart from an unknown option
@@ -155,37 +108,43 @@ std::string UsageLine() {
 }
 
 std::string HelpText() {
-    std::string text =
-        "smiapp - the ShadeMesh International (SMi) application generator\n"
-        "\n" +
-        UsageLine() +
-        "\n"
-        "Run it in a terminal of at least 80x25. It shows the network's logo and rules,\n"
-        "asks its questions on three form screens and writes the application report,\n"
-        "named after the board (for example My_BBS.APP), in the current directory.\n"
-        "At start it asks the terminal whether it decodes UTF-8, and stops if not; with\n"
-        "SMIAPP_CHARSET=utf-8 the terminal is assumed to be UTF-8 without asking.\n"
-        "The report is in code page 437 with CR LF, as on DOS: smiapp --print-report\n"
-        "My_BBS.APP or iconv -f CP437 -t UTF-8 My_BBS.APP shows it here.\n"
-        "\n"
-        "Ctrl-C stops it (exit status 255) when it next reads a key or writes, so a\n"
-        "fade under way ends first; a second Ctrl-C stops it at once.\n"
-        "Ctrl-Z suspends it, as in any terminal program; fg brings it back.\n"
-        "\n"
-        "Options:\n";
+    std::string text = "smiapp - the ShadeMesh International (SMi) application generator\n" + UsageLine() +
+                       "Runs in a terminal of at least 80x25 and writes the report here.\n"
+                       "\n"
+                       "Options:\n";
     for (const OptionFact& option : kOptions) AppendEntry(text, OptionNames(option), option.help);
     text += "\nEnvironment:\n";
-    for (const EnvironmentFact& variable : kEnvironment)
+    for (const posix::EnvironmentFact& variable : posix::EnvironmentFacts())
         AppendEntry(text, std::string(variable.names) + std::string(variable.form), variable.help);
     text +=
         "\n"
-        "Exit status: 0 after a normal run, 255 after Ctrl-C, 1 without a terminal to\n"
-        "run in or on one that does not decode UTF-8, with a bad setting, for a file\n"
-        "that is not a report or an answer that cannot be written, 2 for a bad option\n"
-        "or when no window can be opened, otherwise the error number of a failed\n"
-        "report (the report names it).\n"
-        "See smiapp(1).\n";
+        "Exit status: 0 done, 255 Ctrl-C, 1 no terminal or a bad setting, 2 a bad option\n"
+        "or no display. See smiapp(1) for the keys, the report and the rest.\n";
     return text;
+}
+
+std::string ManualEnvironmentSection() {
+    std::string section = ".SH ENVIRONMENT\n";
+    for (const posix::EnvironmentFact& variable : posix::EnvironmentFacts()) {
+        section += ".TP\n";
+        // One name bold; several bold, set apart by roman commas.
+        std::string_view names = variable.names;
+        if (names.find(',') == std::string_view::npos) {
+            section += ".B " + std::string(names) + "\n";
+        } else {
+            section += ".BR";
+            for (std::size_t start = 0;;) {
+                const std::size_t comma = names.find(", ", start);
+                section += " " + std::string(names.substr(start, comma - start));
+                if (comma == std::string_view::npos) break;
+                section += " \", \"";
+                start = comma + 2;
+            }
+            section += "\n";
+        }
+        section += variable.manual;
+    }
+    return section;
 }
 
 std::string VersionText() { return "smiapp " SMIAPP_VERSION "\n"; }

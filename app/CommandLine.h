@@ -19,28 +19,25 @@ struct CommandLine {
 
 CommandLine ReadCommandLine(int argc, char** argv);
 
-// The facts --help and the manual page both give: each option, and each
-// environment variable the program reads.
+// The facts --help and the manual page both give about each option; the
+// environment's are the process's (host/posix/EnvironmentVariables.h).
 struct OptionFact {
     CommandAction action;
     std::string_view name;      // without its "--"
     char letter;                // its short form, or 0
     std::string_view argument;  // what it takes, or empty
-    std::string_view help;      // lines, each ending in '\n'
-};
-
-struct EnvironmentFact {
-    std::string_view names;  // "LC_ALL, LC_CTYPE, LANG" when several say one thing
-    std::string_view form;   // what --help shows after the names ("=ms"), or empty
-    std::string_view help;
+    std::string_view help;      // --help's one line
 };
 
 std::span<const OptionFact> OptionFacts();
-std::span<const EnvironmentFact> EnvironmentFacts();
 
 // "usage: smiapp [--window | ...]\n"
 std::string UsageLine();
+// One screen of 80x24: each option and each variable in a line; the manual
+// page tells the rest.
 std::string HelpText();
+// The manual page's ENVIRONMENT section, in roff, as doc/smiapp.1 has it.
+std::string ManualEnvironmentSection();
 std::string VersionText();
 
 // Writes `text` to `out` and makes sure it arrived: on failure says so on

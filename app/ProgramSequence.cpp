@@ -12,14 +12,18 @@
 #include "screen/ShadedText.h"
 #include "screen/Uncrunch.h"
 
-int RunProgram() {
-    InitConsole();
+void ShowLogo() {
     SetCursorShape(kHiddenCursor);
     ClearScreen();
     SavePalette();
     BlackOutPalette();
     UncrunchImage(LogoImage, TextScreenMemory(), LogoImageLength);
     FadeIn();
+}
+
+int RunProgram() {
+    InitConsole();
+    ShowLogo();
     ShowPausePrompt(31, 24);
     GetKey();
     FadeOut();

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/ProgramSequence.h"
 #include "app/ProgramState.h"
-#include "content/LogoImage.h"
 #include "host/headless/HeadlessHost.h"
 #include "host/terminal/FrameRenderer.h"
 #include "palette/Credits.h"
@@ -16,7 +16,6 @@
 #include "palette/Fades.h"
 #include "pc/Machine.h"
 #include "screen/Console.h"
-#include "screen/Uncrunch.h"
 #include "tools/ScreenModels.h"
 
 using terminal::ColourDepth;
@@ -47,15 +46,6 @@ std::vector<pc::Frame> FramesOf(void (*scene)(), double keyAtMs) {
     InitConsole();
     scene();
     return host.Frames();
-}
-
-void LogoFadeIn() {
-    SetCursorShape(kHiddenCursor);
-    ClearScreen();
-    SavePalette();
-    BlackOutPalette();
-    UncrunchImage(LogoImage, TextScreenMemory(), LogoImageLength);
-    FadeIn();
 }
 
 // Every frame after the first through one renderer: the average and the most per frame.
@@ -143,7 +133,7 @@ int main() {
     Fade(ColourDepth::LinuxConsole, "linux", 64);
 
     std::printf("\nthe program's own frames:\n");
-    Scene("logo fade-in", FramesOf(LogoFadeIn, 0));
+    Scene("logo fade-in", FramesOf(ShowLogo, 0));
     Scene("credits, 3 s", FramesOf([] { ShowCredits(); }, 3000));
 
     // Rendering cost: alternate two fade steps so that every frame has work.

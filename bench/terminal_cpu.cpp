@@ -12,8 +12,6 @@
 // they cost here; what the program spends above the floor is its own.
 //
 // usage: bench_terminal_cpu [scene name ...]   (all scenes when none is named)
-#include <pty.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -21,7 +19,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <poll.h>
@@ -36,6 +33,8 @@
 #include "pc/Machine.h"
 #include "screen/Console.h"
 #include "screen/PausePrompt.h"
+#include "tests/support/ProcessSample.h"
+#include "tests/support/PseudoTerminal.h"
 
 namespace {
 
@@ -93,35 +92,6 @@ void RunTheProgram(const std::function<void()>& scene) {
     host->Restore();
 }
 
-[[noreturn]] void RunChild(const std::function<void()>& child) {
-    int status = 0;
-    try {
-        child();
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "child: %s\n", error.what());
-        status = 1;
-    }
-    _exit(status);
-}
-
-// What the kernel says of the child: its time on a CPU, over all its threads,
-// and the sleeps it chose.
-struct ProcessSample {
-    long long cpuNs = 0;
-    long long wakeUps = 0;
-};
-
-ProcessSample SampleProcess(pid_t pid) {
-    ProcessSample sample;
-    std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
-    schedstat >> sample.cpuNs;
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) sample.wakeUps = std::atoll(line.c_str() + 24);
-    return sample;
-}
-
 // Output as the terminal received it: when, in seconds from the start, and what.
 struct Received {
     double at;
@@ -137,15 +107,15 @@ struct Run {
 };
 
 Run RunOnAPty(const std::vector<Window>& windows, const std::function<void()>& child) {
-    int master = -1;
-    winsize size{25, 80, 0, 0};
     const Clock::time_point start = Clock::now();
-    const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
-    if (pid < 0) {
-        std::perror("forkpty");
-        std::exit(1);
-    }
-    if (pid == 0) RunChild(child);
+    PseudoTerminal terminal([&] {
+        try {
+            child();
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "child: %s\n", error.what());
+            _exit(1);
+        }
+    });
 
     // Samples at the edges of the windows, taken as the parent passes them.
     std::vector<double> edges;
@@ -153,26 +123,19 @@ Run RunOnAPty(const std::vector<Window>& windows, const std::function<void()>& c
     Run run;
     run.samples.resize(edges.size());
     bool keySent = false;
-    for (;;) {
-        pollfd fd{master, POLLIN, 0};
-        if (::poll(&fd, 1, 5) > 0) {
-            char buffer[65536];
-            const ssize_t count = ::read(master, buffer, sizeof buffer);
-            if (count <= 0) break;
-            run.received.push_back({Seconds(Clock::now() - start).count(), std::string(buffer, std::size_t(count))});
-        }
+    while (!terminal.Ended()) {
+        const std::string_view output = terminal.Pump(std::chrono::milliseconds(5));
+        if (!output.empty()) run.received.push_back({Seconds(Clock::now() - start).count(), std::string(output)});
         const double at = Seconds(Clock::now() - start).count();
         for (std::size_t i = 0; i < edges.size(); ++i)
-            if (!run.samples[i] && at >= edges[i]) run.samples[i] = {at, SampleProcess(pid)};
+            if (!run.samples[i] && at >= edges[i])
+                if (auto sample = SampleProcess(terminal.Pid())) run.samples[i] = {at, *sample};
         if (!keySent && at >= Seconds(kRunTime).count()) {
-            [[maybe_unused]] const ssize_t written = ::write(master, "x", 1);
+            terminal.Type("x");
             keySent = true;
         }
     }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ::close(master);
-    run.failed = !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+    run.failed = DescribeStatus(terminal.Status()) != ExitedWith(0);
     return run;
 }
 

@@ -12,12 +12,8 @@
 //   - how long the fades take and how far apart the frames are.
 //
 // usage: bench_terminal_live [path to smiapp]
-#include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -42,6 +38,8 @@
 #include "content/CreditsText.h"
 #include "pc/Cp437.h"
 #include "pc/VirtualTime.h"
+#include "tests/support/ProcessSample.h"
+#include "tests/support/PseudoTerminal.h"
 #include "tests/support/TerminalEmulator.h"
 
 namespace {
@@ -52,7 +50,7 @@ using namespace std::chrono_literals;
 
 constexpr auto kPatience = 30s;
 constexpr auto kSampleInterval = 10ms;
-constexpr double kFrameMs = 14.268060;
+constexpr double kFrameMs = pc::kFramePeriodMs;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -78,22 +76,11 @@ public:
 
 // ---- What the kernel says about the process ----
 
-struct ProcessSample {
+// What the kernel said of the program, and when.
+struct KernelSample {
     Instant at;
-    long long cpuNs = 0;  // time on a CPU, from /proc/<pid>/schedstat
-    long long wakeUps = 0;  // voluntary context switches: each sleep the process chose
+    ProcessSample process;
 };
-
-std::optional<ProcessSample> SampleProcess(pid_t pid) {
-    ProcessSample sample{Clock::now()};
-    std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
-    if (!(schedstat >> sample.cpuNs)) return std::nullopt;
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) sample.wakeUps = std::atoll(line.c_str() + 24);
-    return sample;
-}
 
 // ---- The program on its pseudo terminal ----
 
@@ -111,6 +98,7 @@ std::string AnswersTo(std::string_view questions, Answers answers) {
 // Reads the terminal's side as soon as anything comes and stamps it, on a
 // thread that does nothing else, so that the stamps do not wait for the
 // emulator. It answers the questions at start at once, as a terminal would.
+// The terminal is read on this thread alone; the other only types at it.
 class Reader {
 public:
     struct Chunk {
@@ -118,10 +106,12 @@ public:
         std::string bytes;
     };
 
-    Reader(int fd, Answers answers) : answers_(answers), thread_([this, fd] { Run(fd); }) {}
+    Reader(PseudoTerminal& terminal, Answers answers)
+        : answers_(answers), thread_([this, &terminal] { Run(terminal); }) {}
     ~Reader() { thread_.join(); }
 
-    // What came, waiting for it until `until`; empty once the program's side closed.
+    // What came, waiting for it until `until`; empty once the program's side
+    // closed and the program ended.
     std::vector<Chunk> Take(Instant until, bool& ended) {
         std::unique_lock lock(mutex_);
         arrived_.wait_until(lock, until, [&] { return !chunks_.empty() || ended_; });
@@ -132,30 +122,26 @@ public:
     }
 
 private:
-    void Run(int fd) {
+    void Run(PseudoTerminal& terminal) {
         for (;;) {
-            char buffer[65536];
-            const ssize_t count = ::read(fd, buffer, sizeof buffer);
+            const std::string_view bytes = terminal.Pump(std::chrono::milliseconds(50));
             const Instant at = Clock::now();
+            if (!bytes.empty()) Answer(terminal, bytes);
             std::lock_guard lock(mutex_);
-            if (count <= 0) {
-                ended_ = true;
-                arrived_.notify_one();
-                return;
-            }
-            chunks_.push_back({at, std::string(buffer, std::size_t(count))});
-            arrived_.notify_one();
-            Answer(fd, chunks_.back().bytes);
+            if (!bytes.empty()) chunks_.push_back({at, std::string(bytes)});
+            if (terminal.Ended()) ended_ = true;
+            if (!bytes.empty() || ended_) arrived_.notify_one();
+            if (ended_) return;
         }
     }
 
     // The questions end with the request for the device attributes.
-    void Answer(int fd, std::string_view bytes) {
+    void Answer(PseudoTerminal& terminal, std::string_view bytes) {
         if (answered_) return;
         asked_ += bytes;
         if (asked_.find("\x1b[c") == std::string::npos) return;
-        const std::string reply = AnswersTo(asked_, answers_);
-        answered_ = ::write(fd, reply.data(), reply.size()) == ssize_t(reply.size());
+        terminal.Type(AnswersTo(asked_, answers_));
+        answered_ = true;
         asked_.clear();
     }
 
@@ -169,46 +155,39 @@ private:
     std::thread thread_;
 };
 
+std::string Quoted(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
 class LiveRun {
 public:
-    LiveRun(const std::string& binary, const std::filesystem::path& directory, Answers answers = Answers::LikeXterm) {
-        winsize size{25, 80, 0, 0};
-        child_ = forkpty(&master_, nullptr, nullptr, &size);
-        if (child_ < 0) {
-            std::perror("forkpty");
-            std::exit(1);
-        }
-        if (child_ == 0) {
-            if (::chdir(directory.c_str()) != 0) _exit(126);
-            setenv("TERM", "xterm-256color", 1);
-            setenv("COLORTERM", "truecolor", 1);
-            setenv("ESCDELAY", "25", 1);
-            unsetenv("SSH_CONNECTION");
-            unsetenv("SSH_TTY");
-            unsetenv("TMUX");
-            ::execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        reader_ = std::make_unique<Reader>(master_, answers);
+    LiveRun(const std::string& binary, const std::filesystem::path& directory, Answers answers = Answers::LikeXterm)
+        : terminal_("cd " + Quoted(directory.string()) + " && exec " + Quoted(binary),
+                    {{"TERM", "xterm-256color"},
+                     {"COLORTERM", "truecolor"},
+                     {"ESCDELAY", "25"},
+                     {"SSH_CONNECTION", std::nullopt},
+                     {"SSH_TTY", std::nullopt},
+                     {"TMUX", std::nullopt}}),
+          reader_(std::make_unique<Reader>(terminal_, answers)) {
         Sample();
     }
     ~LiveRun() {
-        if (!exited_) {
-            ::kill(child_, SIGTERM);
-            Reap();
-        }
+        // The reader reads until the program has ended.
+        if (!ended_) ::kill(terminal_.Pid(), SIGTERM);
         reader_.reset();
-        ::close(master_);
     }
 
     const Screen& Terminal() const { return screen_; }
     const std::vector<Instant>& Frames() const { return frames_; }
-    const std::vector<ProcessSample>& Samples() const { return samples_; }
+    const std::vector<KernelSample>& Samples() const { return samples_; }
     const std::string& Stream() const { return stream_; }
 
     Instant Send(std::string_view bytes) {
         const Instant at = Clock::now();
-        if (::write(master_, bytes.data(), bytes.size()) != ssize_t(bytes.size())) Fail("cannot type at the program");
+        terminal_.Type(bytes);
         return at;
     }
 
@@ -231,8 +210,7 @@ public:
     bool WaitForExit() {
         const Instant deadline = Clock::now() + kPatience;
         while (!ended_ && Clock::now() < deadline) Pump(deadline, nullptr);
-        Reap();
-        return exited_ && WIFEXITED(status_) && WEXITSTATUS(status_) == 0;
+        return ended_ && DescribeStatus(terminal_.Status()) == ExitedWith(0);
     }
 
     [[noreturn]] void Fail(const char* why) const {
@@ -257,10 +235,6 @@ private:
         return heldAt;
     }
 
-    void Reap() {
-        if (!exited_) exited_ = ::waitpid(child_, &status_, 0) == child_;
-    }
-
     // Every frame the terminal host sends begins a synchronized update.
     void NoteFrames(std::string_view bytes, Instant at) {
         static constexpr std::string_view kBegin = "\x1b[?2026h";
@@ -271,19 +245,17 @@ private:
     }
 
     void Sample() {
-        if (auto sample = SampleProcess(child_)) samples_.push_back(*sample);
+        if (auto sample = SampleProcess(terminal_.Pid())) samples_.push_back({Clock::now(), *sample});
         nextSample_ = Clock::now() + kSampleInterval;
     }
 
-    pid_t child_ = -1;
-    int master_ = -1;
+    PseudoTerminal terminal_;
     std::unique_ptr<Reader> reader_;
-    bool ended_ = false, exited_ = false;
-    int status_ = 0;
+    bool ended_ = false;
     Screen screen_;
     std::string tail_, stream_;
     std::vector<Instant> frames_;
-    std::vector<ProcessSample> samples_;
+    std::vector<KernelSample> samples_;
     Instant nextSample_{};
 };
 
@@ -318,14 +290,14 @@ struct Window {
 void PrintWindow(const LiveRun& run, const Window& window) {
     auto nearest = [&](Instant t) {
         const auto& samples = run.Samples();
-        return *std::min_element(samples.begin(), samples.end(), [&](const ProcessSample& a, const ProcessSample& b) {
+        return *std::min_element(samples.begin(), samples.end(), [&](const KernelSample& a, const KernelSample& b) {
             return std::abs(Ms(a.at - t)) < std::abs(Ms(b.at - t));
         });
     };
-    const ProcessSample a = nearest(window.from), b = nearest(window.to);
+    const KernelSample a = nearest(window.from), b = nearest(window.to);
     const double seconds = Ms(b.at - a.at) / 1000.0;
-    const double cpu = 100.0 * double(b.cpuNs - a.cpuNs) / 1e9 / seconds;
-    const double wakes = double(b.wakeUps - a.wakeUps) / seconds;
+    const double cpu = 100.0 * double(b.process.cpuNs - a.process.cpuNs) / 1e9 / seconds;
+    const double wakes = double(b.process.wakeUps - a.process.wakeUps) / seconds;
     const auto frames = std::count_if(run.Frames().begin(), run.Frames().end(),
                                       [&](Instant t) { return t >= a.at && t < b.at; });
     const double framesPerSecond = double(frames) / seconds;

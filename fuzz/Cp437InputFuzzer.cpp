@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "FuzzInput.h"
-#include "host/common/TypedText.h"
+#include "host/text/TypedText.h"
 #include "host/terminal/KeyDecoder.h"
 #include "pc/Cp437.h"
 
@@ -56,7 +56,7 @@ void CheckCodePoints(fuzz::Input& in) {
     while (in.Left() >= 4) {
         const char32_t point = char32_t(in.Word() | std::uint32_t(in.Word()) << 16);
         Expect("in the code page is", point, pc::Cp437OfCodePoint(point), CharacterOf(point));
-        Expect("typed as", point, common::TypedCp437(point), TypableCharacterOf(point));
+        Expect("typed as", point, text::TypedCp437(point), TypableCharacterOf(point));
     }
 }
 
@@ -124,7 +124,7 @@ void CheckUtf8(fuzz::Input& in) {
     }
     const std::vector<std::uint8_t> expected = StrictCharacters(bytes);
     std::vector<std::uint8_t> typed;
-    for (const KeyEvent& key : common::TypedTextKeys(bytes)) typed.push_back(pc::CharacterOf(key.key));
+    for (const KeyEvent& key : text::TypedTextKeys(bytes)) typed.push_back(pc::CharacterOf(key.key));
     if (typed != expected)
         fuzz::Fail("UTF-8 as typed text " + fuzz::Hex(bytes) + ": " + std::to_string(typed.size()) +
                    " characters, " + std::to_string(expected.size()) + " expected");

@@ -4,10 +4,10 @@
 #include <array>
 #include <utility>
 
-#include "host/common/TypedText.h"
-#include "host/common/Utf8.h"
 #include "host/terminal/KeyReports.h"
 #include "host/terminal/KeyTables.h"
+#include "host/text/TypedText.h"
+#include "host/text/Utf8.h"
 #include "pc/KeyboardLayout.h"
 
 namespace terminal {
@@ -309,7 +309,7 @@ Parse Parser::SingleShift(std::string_view in, bool alt) const {
     return nothing;
 }
 
-// Typed text goes through the hosts' one UTF-8 decoder (host/common/Utf8.h),
+// Typed text goes through the hosts' one UTF-8 decoder (host/text/Utf8.h),
 // so the terminal gives the keys the window and the page give for it.
 //
 // Where the input may not be UTF-8, a byte that starts no character can be
@@ -317,14 +317,14 @@ Parse Parser::SingleShift(std::string_view in, bool alt) const {
 // nearly always speaks it whatever the locale says, and a "½" typed in it
 // (C2 BD) stays a character, while xterm's Meta with '=' is BD alone.
 Parse Parser::Utf8(std::string_view in, bool metaKeys) const {
-    const common::Utf8Step step = common::ReadUtf8(in);
+    const text::Utf8Step step = text::ReadUtf8(in);
     switch (step.kind) {
-        case common::Utf8Step::Kind::Character: return Parse::KeyOrNothing(step.length, common::TypedKey(step.point));
-        case common::Utf8Step::Kind::Incomplete: return Parse::NeedsMore(Parse::Ignored(step.length));
-        case common::Utf8Step::Kind::Broken: break;
+        case text::Utf8Step::Kind::Character: return Parse::KeyOrNothing(step.length, text::TypedKey(step.point));
+        case text::Utf8Step::Kind::Incomplete: return Parse::NeedsMore(Parse::Ignored(step.length));
+        case text::Utf8Step::Kind::Broken: break;
     }
     const auto lead = static_cast<std::uint8_t>(in[0]);
-    if (metaKeys && !modes_.utf8 && !common::StartsUtf8Character(lead))
+    if (metaKeys && !modes_.utf8 && !text::StartsUtf8Character(lead))
         if (auto key = KeyOfEightBitMeta(lead)) return Parse::Accepted(1, *key);
     return Parse::Ignored(step.length);
 }

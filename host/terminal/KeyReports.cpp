@@ -3,8 +3,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "host/common/TypedText.h"
 #include "host/terminal/KeyTables.h"
+#include "host/text/CtrlKeys.h"
+#include "host/text/TypedText.h"
 #include "pc/KeyboardLayout.h"
 
 namespace terminal {
@@ -26,32 +27,6 @@ constexpr EditingKey kKeypadEditingKeys[] = {
     EditingKey::PgDn, EditingKey::Home,  EditingKey::End,  EditingKey::Insert, EditingKey::Delete,
 };
 
-// Ctrl with a character key: the control codes terminals have always sent,
-// as the protocol lists them; a key not listed keeps its character.
-std::uint8_t ControlCodeOf(char key) {
-    if (key >= 'a' && key <= 'z') return std::uint8_t(key - 'a' + 1);
-    switch (key) {
-        case ' ':
-        case '2':
-        case '@': return 0;
-        case '3':
-        case '[': return 27;
-        case '4':
-        case '\\': return 28;
-        case '5':
-        case ']': return 29;
-        case '6':
-        case '^':
-        case '~': return 30;
-        case '7':
-        case '/':
-        case '_': return 31;
-        case '8':
-        case '?': return 127;
-        default: return std::uint8_t(key);
-    }
-}
-
 ReportedKey Key(pc::KeyValue key) { return {pc::KeyEvent{key}, false}; }
 ReportedKey Event(pc::KeyEvent event) { return {event, false}; }
 
@@ -61,10 +36,12 @@ ReportedKey CharacterKeyReport(char key, pc::Modifiers held) {
         const std::uint8_t scan = pc::AltScanCodeOf(key);
         return scan ? Key(pc::ExtendedKey(scan)) : ReportedKey{};
     }
+    // Ctrl with a key the terminal would send as a control code; with any
+    // other key, Ctrl changes nothing.
     if (held.ctrl) {
-        const std::uint8_t code = ControlCodeOf(key >= 'A' && key <= 'Z' ? char(key - 'A' + 'a') : key);
+        const std::optional<std::uint8_t> code = text::ControlCodeOf(key);
         if (code == 0x1A) return {std::nullopt, true};
-        return Event(KeyOfByte(code));
+        return Event(code ? text::KeyOfControlCode(*code) : KeyOfByte(std::uint8_t(key)));
     }
     if (held.shift && key >= 'a' && key <= 'z') key = char(key - 'a' + 'A');
     return Event(KeyOfByte(std::uint8_t(key)));
@@ -95,7 +72,7 @@ ReportedKey KeyOfReport(int code, int modifiers) {
     // A character beyond ASCII: the character, as the old way gives it with
     // Alt; with Ctrl it has no code.
     if (code >= 0xA0 && code < 0xE000 && !held.ctrl) {
-        if (auto key = common::TypedKey(char32_t(code))) return Event(*key);
+        if (auto key = text::TypedKey(char32_t(code))) return Event(*key);
     }
     return {};
 }

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "host/text/CtrlKeys.h"
+
 namespace terminal {
 
 using pc::EditingKey;
@@ -46,17 +48,8 @@ constexpr char kEightBitMetaCharacters[] = {'-', '='};
 }  // namespace
 
 pc::KeyEvent KeyOfByte(std::uint8_t byte) {
-    switch (byte) {
-        case 0x00: return {pc::key::CtrlAt};
-        case 0x03: return pc::BreakEvent;
-        case 0x08:
-        case 0x7F: return {pc::key::Backspace};
-        case 0x09: return {pc::key::Tab};
-        case 0x0A: return {pc::key::CtrlEnter};
-        case 0x0D: return {pc::key::Enter};
-        case 0x1B: return {pc::key::Escape};
-        default: return {pc::CharacterKey(byte)};
-    }
+    if (byte < 0x20 || byte == 0x7F) return text::KeyOfControlCode(byte);
+    return {pc::CharacterKey(byte)};
 }
 
 std::optional<NumberedKey> KeyOfNumber(int number) {

@@ -12,9 +12,8 @@ namespace terminal {
 using pc::EditingKey;
 
 // What an ASCII byte the terminal sends gives the PC. The control codes are
-// Ctrl with a key: Ctrl-C is Ctrl-Break, Ctrl-H Backspace, Ctrl-I Tab, Ctrl-M
-// Enter, Ctrl-J (and Ctrl-Enter) Ctrl-Enter, Ctrl-@ (and Ctrl-Space) Ctrl-2;
-// 0x7F, what a terminal's Backspace key sends, is Backspace too.
+// Ctrl with a key, as every host has it (host/text/CtrlKeys.h); 0x7F, what a
+// terminal's Backspace key sends, is Backspace.
 pc::KeyEvent KeyOfByte(std::uint8_t byte);
 
 // The numbered form `CSI n ~` of every terminal family. Some numbers carry a

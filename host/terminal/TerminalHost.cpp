@@ -12,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "host/posix/EnvironmentVariables.h"
 #include "host/terminal/ColourDepth.h"
 #include "host/terminal/ConsolePalette.h"
 #include "host/terminal/FrameRenderer.h"
@@ -36,7 +37,7 @@ constexpr std::chrono::nanoseconds kForever = 24h;
 constexpr unsigned long long kLongestEscapeWindow = 2000;
 
 std::chrono::milliseconds EscapeWindowFromEnvironment() {
-    if (const char* delay = std::getenv("ESCDELAY"); delay && *delay) {
+    if (const char* delay = posix::Read(posix::Variable::EscDelay); delay && *delay) {
         unsigned long long ms = 0;
         const char* end = delay + std::strlen(delay);
         const auto [at, error] = std::from_chars(delay, end, ms);
@@ -46,7 +47,7 @@ std::chrono::milliseconds EscapeWindowFromEnvironment() {
         throw std::invalid_argument("ESCDELAY must be a number of milliseconds, not \"" + std::string(delay) +
                                     "\"");
     }
-    if (std::getenv("SSH_CONNECTION") || std::getenv("SSH_TTY")) return KeyDecoder::kRemoteEscapeWindow;
+    if (posix::Read(posix::Variable::SshConnection) || posix::Read(posix::Variable::SshTty)) return KeyDecoder::kRemoteEscapeWindow;
     return KeyDecoder::kEscapeWindow;
 }
 
@@ -195,11 +196,13 @@ private:
 }  // namespace
 
 std::unique_ptr<TerminalHost> TerminalHost::Open() {
-    CheckTerminalType(std::getenv("TERM"));
+    CheckTerminalType(posix::Read(posix::Variable::Term));
     const ColourDepth depth =
-        ChooseColourDepth(std::getenv("SMIAPP_COLOR"), std::getenv("COLORTERM"), std::getenv("TERM"));
-    const char *lcAll = std::getenv("LC_ALL"), *lcCtype = std::getenv("LC_CTYPE"), *lang = std::getenv("LANG");
-    const CharsetSettings charset{CharsetGivenAsUtf8(std::getenv("SMIAPP_CHARSET")),
+        ChooseColourDepth(posix::Read(posix::Variable::SmiappColor), posix::Read(posix::Variable::ColorTerm),
+                          posix::Read(posix::Variable::Term));
+    const char *lcAll = posix::Read(posix::Variable::LcAll), *lcCtype = posix::Read(posix::Variable::LcCtype),
+               *lang = posix::Read(posix::Variable::Lang);
+    const CharsetSettings charset{CharsetGivenAsUtf8(posix::Read(posix::Variable::SmiappCharset)),
                                   LocaleCharsetOf(lcAll, lcCtype, lang), std::string(LocaleName(lcAll, lcCtype, lang)),
                                   LocaleIsUtf8(lcAll, lcCtype, lang)};
     return std::make_unique<LiveTerminalHost>(

@@ -2,8 +2,9 @@
 
 #include <vector>
 
-#include "host/common/TypedText.h"
-#include "host/common/Utf8.h"
+#include "host/text/CtrlKeys.h"
+#include "host/text/TypedText.h"
+#include "host/text/Utf8.h"
 #include "pc/KeyboardLayout.h"
 
 namespace web {
@@ -61,21 +62,23 @@ char UsCharacterAt(std::string_view code) {
 
 // The one character that a key's text spells, read as every host reads typed
 // text: a name such as "Dead" spells several, and is no character.
-std::optional<pc::KeyEvent> TypedCharacter(std::string_view text) {
-    const std::vector<char32_t> points = common::DecodeUtf8(text);
+std::optional<pc::KeyEvent> TypedCharacter(std::string_view spelled) {
+    const std::vector<char32_t> points = text::DecodeUtf8(spelled);
     if (points.size() != 1) return std::nullopt;
-    return common::TypedKey(points.front());
+    return text::TypedKey(points.front());
 }
 
 bool IsLatinLetter(std::string_view key) {
     return key.size() == 1 && ((key[0] >= 'a' && key[0] <= 'z') || (key[0] >= 'A' && key[0] <= 'Z'));
 }
 
-// Ctrl-C, and Ctrl-Break, which browsers name "Cancel" or "Pause". On a layout
-// without Latin letters, the key where C sits.
+// Ctrl-Break, which browsers name "Cancel" or "Pause", and Ctrl with the key
+// that every host takes for it (host/text/CtrlKeys.h). On a layout without
+// Latin letters, the key where the letter sits.
 bool IsBreak(const KeyDown& down) {
-    if (down.key == "c" || down.key == "C" || down.key == "Cancel" || down.key == "Pause") return true;
-    return down.code == "KeyC" && !IsLatinLetter(down.key);
+    if (down.key == "Cancel" || down.key == "Pause") return true;
+    const char character = IsLatinLetter(down.key) ? down.key[0] : UsCharacterAt(down.code);
+    return character != 0 && text::CtrlKeyOf(character) == pc::BreakEvent;
 }
 
 }  // namespace

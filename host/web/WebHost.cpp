@@ -14,6 +14,7 @@
 #include "host/pixels/PictureChange.h"
 #include "host/web/BrowserKeys.h"
 #include "host/web/ScreenText.h"
+#include "pc/Bell.h"
 
 namespace web {
 
@@ -57,8 +58,8 @@ EM_JS(void, web_tone, (int hz, double atMs), {
     if (Module.onTone) Module.onTone(hz, atMs);
 });
 
-EM_JS(void, web_bell, (double atMs), {
-    if (Module.onBell) Module.onBell(atMs);
+EM_JS(void, web_bell, (double atMs, int hz, int lengthMs), {
+    if (Module.onBell) Module.onBell(atMs, hz, lengthMs);
 });
 
 EM_JS(void, web_end, (int status, const std::uint8_t* report, int length), {
@@ -100,7 +101,7 @@ public:
     }
 
     void SetSpeaker(int hz, common::WallTime at) override { web_tone(hz, PageMs(at)); }
-    void RingBell(common::WallTime at) override { web_bell(PageMs(at)); }
+    void RingBell(common::WallTime at) override { web_bell(PageMs(at), pc::kBellHz, pc::kBellMilliseconds); }
 
     void End(int status, std::string_view report) {
         ended_ = true;

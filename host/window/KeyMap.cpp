@@ -2,7 +2,8 @@
 
 #include <SDL_keycode.h>
 
-#include "host/common/TypedText.h"
+#include "host/text/CtrlKeys.h"
+#include "host/text/TypedText.h"
 #include "pc/KeyboardLayout.h"
 
 namespace window {
@@ -49,26 +50,11 @@ std::optional<EditingKey> Find(const EditingEntry (&table)[N], SDL_Keycode keyco
 KeyDown Key(pc::KeyValue key) { return {pc::KeyEvent{key, false}}; }
 KeyDown Event(pc::KeyEvent event) { return {event}; }
 
-// Ctrl with a character key. A letter gives its control code, as on the PC.
-// Where that code is also a key of its own (Ctrl-H Backspace, Ctrl-I Tab,
-// Ctrl-M Enter, Ctrl-[ Escape, Ctrl-J Ctrl-Enter), it gives that key, as it
-// must in a terminal, which sends both as one byte: the program meets the same
-// key on either host. Ctrl-C is Ctrl-Break, as in the terminal.
+// Ctrl with a character key gives what it gives in a terminal
+// (host/text/CtrlKeys.h); where Ctrl changes nothing, the key is left to the
+// text it types.
 KeyDown CtrlKey(SDL_Keycode keycode) {
-    switch (keycode) {
-        case SDLK_c: return Event(pc::BreakEvent);
-        case SDLK_h: return Key(pc::key::Backspace);
-        case SDLK_i: return Key(pc::key::Tab);
-        case SDLK_j: return Key(pc::key::CtrlEnter);
-        case SDLK_m: return Key(pc::key::Enter);
-        case SDLK_LEFTBRACKET: return Key(pc::key::Escape);
-        case SDLK_BACKSLASH: return Key(pc::CharacterKey(0x1C));
-        case SDLK_RIGHTBRACKET: return Key(pc::CharacterKey(0x1D));
-        case SDLK_2:
-        case SDLK_SPACE: return Key(pc::key::CtrlAt);
-        default: break;
-    }
-    if (keycode >= SDLK_a && keycode <= SDLK_z) return Key(pc::CharacterKey(std::uint8_t(keycode & 0x1F)));
+    if (auto key = text::CtrlKeyOf(char(keycode))) return Event(*key);
     return {};
 }
 
@@ -106,6 +92,6 @@ KeyDown KeyDownEvent(std::int32_t keycode, std::uint16_t modifiers) {
     return {};
 }
 
-std::vector<pc::KeyEvent> TextInputEvents(std::string_view utf8) { return common::TypedTextKeys(utf8); }
+std::vector<pc::KeyEvent> TextInputEvents(std::string_view utf8) { return text::TypedTextKeys(utf8); }
 
 }  // namespace window

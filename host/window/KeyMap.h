@@ -26,7 +26,7 @@ struct KeyDown {
 KeyDown KeyDownEvent(std::int32_t keycode, std::uint16_t modifiers);
 
 // Text typed, in UTF-8: the code page 437 characters the PC can take, in
-// order, read as every host reads typed text (host/common/TypedText.h).
+// order, read as every host reads typed text (host/text/TypedText.h).
 std::vector<pc::KeyEvent> TextInputEvents(std::string_view utf8);
 
 }  // namespace window

@@ -14,12 +14,14 @@
 #include <vector>
 
 #include "host/pixels/Picture.h"
+#include "host/posix/EnvironmentVariables.h"
 #include "host/pixels/PictureChange.h"
 #include "host/window/DisplayLoss.h"
 #include "host/window/KeyMap.h"
 #include "host/window/Letterbox.h"
 #include "host/window/Presenter.h"
 #include "host/window/Speaker.h"
+#include "pc/Bell.h"
 
 namespace window {
 
@@ -29,31 +31,24 @@ using namespace std::chrono_literals;
 
 // A sleep shorter than this is not worth a wake-up.
 constexpr common::LoopTiming kTiming{.shortestSleep = 1ms, .longestRun = std::nullopt};
-// The BIOS's bell pitch, cut short.
-constexpr int kBellHz = 896;
-constexpr auto kBellLength = 100ms;
+constexpr std::chrono::milliseconds kBellLength{pc::kBellMilliseconds};
 
 constexpr int kPictureWidth = pixels::Picture::kWidth;
 constexpr int kPictureHeight = pixels::Picture::kHeight;
-
-bool Set(const char* name) {
-    const char* value = std::getenv(name);
-    return value && *value;
-}
 
 // The window systems to try, by the displays the environment names: never a
 // console's frame buffer taken over, nor a window system that is not there
 // asked and made to complain. SDL_VIDEODRIVER, if set, chooses instead.
 std::string VideoDrivers() {
     std::string drivers;
-    if (Set("DISPLAY")) drivers = "x11";
-    if (Set("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
+    if (posix::IsSet(posix::Variable::Display)) drivers = "x11";
+    if (posix::IsSet(posix::Variable::WaylandDisplay)) drivers += drivers.empty() ? "wayland" : ",wayland";
     return drivers;
 }
 
 std::string DisplayName() {
-    if (Set("DISPLAY")) return std::string("display ") + std::getenv("DISPLAY");
-    if (Set("WAYLAND_DISPLAY")) return std::string("display ") + std::getenv("WAYLAND_DISPLAY");
+    for (posix::Variable display : {posix::Variable::Display, posix::Variable::WaylandDisplay})
+        if (posix::IsSet(display)) return std::string("display ") + posix::Read(display);
     return "the display";
 }
 
@@ -109,7 +104,7 @@ public:
 
     void RingBell(common::WallTime at) override {
         if (!speaker_) return;
-        speaker_->SetTone(kBellHz, at);
+        speaker_->SetTone(pc::kBellHz, at);
         speaker_->SetTone(toneHz_, at + kBellLength);
     }
 
@@ -136,7 +131,7 @@ private:
 };
 
 void WindowPort::OpenWindow() {
-    if (!Set("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, VideoDrivers().c_str());
+    if (!posix::IsSet(posix::Variable::SdlVideoDriver)) SDL_SetHint(SDL_HINT_VIDEODRIVER, VideoDrivers().c_str());
     // A form to fill in, not a game: the screen saver may come, the desktop's
     // compositor stays.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -146,7 +141,7 @@ void WindowPort::OpenWindow() {
     // long as the display is open: a GL that draws on the CPU is asked, and
     // the display opened again for SDL's own software renderer.
     bool software = false;
-    if (!Set("SDL_RENDER_DRIVER") && GlDrawsOnTheCpu()) {
+    if (!posix::IsSet(posix::Variable::SdlRenderDriver) && GlDrawsOnTheCpu()) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         videoUp_ = false;
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -299,7 +294,7 @@ private:
 }  // namespace
 
 std::unique_ptr<WindowHost> WindowHost::Open() {
-    if (!Set("SDL_VIDEODRIVER") && VideoDrivers().empty())
+    if (!posix::IsSet(posix::Variable::SdlVideoDriver) && VideoDrivers().empty())
         throw std::runtime_error("no display to open a window on: neither DISPLAY nor WAYLAND_DISPLAY is set");
     auto port = std::make_unique<WindowPort>();
     port->OpenWindow();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "host/posix/EnvironmentVariables.h"
 #include "host/terminal/ColourDepth.h"
 #include "tests/support/CaseTable.h"
 #include "tests/support/RunShell.h"
@@ -273,7 +274,7 @@ TEST(CommandLine, TheManualPageListsWhatTheHelpLists) {
     EXPECT_EQ(manualOptions, options);
 
     std::vector<std::string> variables, manualVariables;
-    for (const EnvironmentFact& variable : EnvironmentFacts()) {
+    for (const posix::EnvironmentFact& variable : posix::EnvironmentFacts()) {
         variables.emplace_back(variable.names);
         EXPECT_NE(help.find("\n  " + std::string(variable.names) + std::string(variable.form)), std::string::npos)
             << variable.names << " is not in --help:\n" << help;
@@ -295,7 +296,7 @@ TEST(CommandLine, TheColourDepthsAreTheOnesTheTerminalTakes) {
                                         terminal::ColourDepth::LinuxConsole})
         names += (names.empty() ? "" : "|") + std::string(terminal::ColourDepthName(depth));
     const std::string help = RunShell(kProgram + "--help").output;
-    EXPECT_NE(help.find("  SMIAPP_COLOR=" + names + "\n"), std::string::npos) << help;
+    EXPECT_NE(help.find("  SMIAPP_COLOR=" + names + " "), std::string::npos) << help;
 
     for (const ManualEntry& entry : ManualSection(ManualPage(), "ENVIRONMENT")) {
         if (entry.tag != "SMIAPP_COLOR") continue;
@@ -308,4 +309,27 @@ TEST(CommandLine, TheColourDepthsAreTheOnesTheTerminalTakes) {
         return;
     }
     ADD_FAILURE() << "the manual page has no SMIAPP_COLOR";
+}
+
+// --help is one screen of a stock terminal: the whole of it shows on 80x24
+// before it scrolls away.
+TEST(CommandLine, TheHelpFitsOneScreenOf80x24) {
+    const std::string help = RunShell(kProgram + "--help").output;
+    std::istringstream lines(help);
+    int count = 0;
+    for (std::string line; std::getline(lines, line); ++count)
+        EXPECT_LE(line.size(), 80u) << "too wide: " << line;
+    EXPECT_LE(count, 24) << help;
+    EXPECT_TRUE(help.ends_with("\n"));
+}
+
+// The manual page's ENVIRONMENT section is the one the table writes, word for
+// word; when the table changes, the section shown here goes into doc/smiapp.1.
+TEST(CommandLine, TheManualPagesEnvironmentIsTheTablesOwn) {
+    const std::string page = ManualPage(), section = ManualEnvironmentSection();
+    const std::size_t start = page.find(".SH ENVIRONMENT\n");
+    ASSERT_NE(start, std::string::npos);
+    const std::size_t end = page.find("\n.SH ", start + 1);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(page.substr(start, end + 1 - start), section) << "doc/smiapp.1 is to read:\n" << section;
 }

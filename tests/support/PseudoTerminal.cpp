@@ -125,7 +125,8 @@ void PseudoTerminal::HangUp() {
     closed_ = true;
 }
 
-void PseudoTerminal::Pump(std::chrono::milliseconds wait) {
+std::string_view PseudoTerminal::Pump(std::chrono::milliseconds wait) {
+    const std::size_t before = output_.size();
     if (!closed_) {
         pollfd watch{master_, POLLIN, 0};
         ::poll(&watch, 1, int(wait.count()));
@@ -147,6 +148,7 @@ void PseudoTerminal::Pump(std::chrono::milliseconds wait) {
         int status = 0;
         if (::waitpid(pid_, &status, WNOHANG) == pid_) status_ = status;
     }
+    return std::string_view(output_).substr(before);
 }
 
 bool PseudoTerminal::WaitForExitUnread(std::chrono::milliseconds patience) {

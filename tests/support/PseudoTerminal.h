@@ -36,7 +36,8 @@ public:
     void HangUp();
 
     // Reads what the child wrote, waiting up to `wait` for it; notes its end.
-    void Pump(std::chrono::milliseconds wait);
+    // Gives what this call read (valid until the next).
+    std::string_view Pump(std::chrono::milliseconds wait);
     const std::string& Output() const { return output_; }
     bool Shows(std::string_view text) const { return output_.find(text) != std::string::npos; }
 

@@ -1,6 +1,6 @@
-#include "host/common/Utf8.h"
+#include "host/text/Utf8.h"
 
-namespace common {
+namespace text {
 
 namespace {
 
@@ -54,4 +54,4 @@ std::vector<char32_t> DecodeUtf8(std::string_view text) {
     return points;
 }
 
-}  // namespace common
+}  // namespace text

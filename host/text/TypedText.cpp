@@ -1,9 +1,9 @@
-#include "host/common/TypedText.h"
+#include "host/text/TypedText.h"
 
-#include "host/common/Utf8.h"
+#include "host/text/Utf8.h"
 #include "pc/Cp437.h"
 
-namespace common {
+namespace text {
 
 std::optional<std::uint8_t> TypedCp437(char32_t point) {
     const std::optional<std::uint8_t> character = pc::Cp437OfCodePoint(point);
@@ -23,4 +23,4 @@ std::vector<pc::KeyEvent> TypedTextKeys(std::string_view utf8) {
     return keys;
 }
 
-}  // namespace common
+}  // namespace text

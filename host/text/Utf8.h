@@ -9,7 +9,7 @@
 // stray continuation bytes and sequences cut short give no character. Every
 // host reads typed text through this one decoder, so that the same bytes give
 // the same keys everywhere.
-namespace common {
+namespace text {
 
 struct Utf8Step {
     enum class Kind : std::uint8_t {
@@ -35,4 +35,4 @@ bool StartsUtf8Character(std::uint8_t byte);
 // short at the end included, gives none.
 std::vector<char32_t> DecodeUtf8(std::string_view text);
 
-}  // namespace common
+}  // namespace text

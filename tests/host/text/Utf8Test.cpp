@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "host/common/Utf8.h"
+#include "host/text/Utf8.h"
 #include "tests/support/CaseTable.h"
 
-using common::Utf8Step;
-using Kind = common::Utf8Step::Kind;
+using text::Utf8Step;
+using Kind = text::Utf8Step::Kind;
 
 namespace {
 
@@ -57,7 +57,7 @@ const StepCase kStepCases[] = {
 
 TEST(Utf8, EachStepIsACharacterABrokenRunOrAStartThatNeedsMore) {
     ForEachCase(kStepCases, [](const StepCase& c) {
-        const Utf8Step step = common::ReadUtf8(c.bytes);
+        const Utf8Step step = text::ReadUtf8(c.bytes);
         EXPECT_EQ(step.kind, c.kind);
         EXPECT_EQ(step.length, c.length);
         EXPECT_EQ(step.point, c.point);
@@ -77,7 +77,7 @@ TEST(Utf8, AWholeTextKeepsItsCharactersAndDropsTheRest) {
         {"a sequence cut short at the end gives nothing", "x\xF0\x9F\x98", U"x"},
     };
     ForEachCase(cases, [](const Case& c) {
-        const std::vector<char32_t> points = common::DecodeUtf8(c.text);
+        const std::vector<char32_t> points = text::DecodeUtf8(c.text);
         EXPECT_EQ(std::u32string(points.begin(), points.end()), c.points);
     });
 }
@@ -85,7 +85,7 @@ TEST(Utf8, AWholeTextKeepsItsCharactersAndDropsTheRest) {
 TEST(Utf8, WhichBytesStartACharacter) {
     for (int byte = 0; byte < 256; ++byte) {
         const bool lead = byte < 0x80 || (byte >= 0xC2 && byte <= 0xF4);
-        EXPECT_EQ(common::StartsUtf8Character(std::uint8_t(byte)), lead) << byte;
+        EXPECT_EQ(text::StartsUtf8Character(std::uint8_t(byte)), lead) << byte;
     }
 }
 
