@@ -281,7 +281,7 @@ std::pair<int, std::string> Get(int port, const std::string& path) {
 
 }  // namespace
 
-// scripts/web serves the page's three files and nothing else of the build
+// scripts/web serves the page's files and nothing else of the build
 // tree, neither its cache (which holds this machine's paths) nor the
 // browser test's node packages; while it builds it says one line.
 TEST(Scripts, WebServesThePageAndNothingElse) {
@@ -293,7 +293,8 @@ TEST(Scripts, WebServesThePageAndNothingElse) {
     fs::create_directories(tree / "build-web/test-node/node_modules/pngjs");
     const std::vector<std::pair<std::string, std::string>> page = {
         {"index.html", "<!doctype html><title>smiapp</title>"}, {"smiapp.js", "createSmiapp()"},
-        {"smiapp.wasm", std::string("\0asm\1\0\0\0", 8)}};
+        {"smiapp.wasm", std::string("\0asm\1\0\0\0", 8)}, {"manifest.webmanifest", "{\"name\": \"smiapp\"}"},
+        {"service-worker.js", "'use strict';"}, {"icon.svg", "<svg/>"}, {"icon.png", "\x89PNG"}};
     for (const auto& [name, content] : page) WriteWholeFile(tree / "build-web" / name, content);
     WriteWholeFile(tree / "build-web/CMakeCache.txt", "CMAKE_HOME_DIRECTORY:INTERNAL=/home/someone/smiapp\n");
     WriteWholeFile(tree / "build-web/test-node/node_modules/pngjs/package.json", "{}");

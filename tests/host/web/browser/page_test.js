@@ -5,11 +5,12 @@
 // with dots, a run stopped with Ctrl-C and one with
 // Ctrl-Break, a run whose report cannot be written, a run pasted, a run typed
 // on a phone's on-screen keyboard, the picture at the window sizes people use,
-// and the page as it is shipped.
+// the page as it is shipped, and the page installed and offline.
 //
 //   node page_test.js <site> <test site> <draw_frame> <fixture> <output directory>
 //
-// <site> holds the shipped index.html, smiapp.js and smiapp.wasm; <test site>
+// <site> holds the shipped page (index.html, smiapp.js, smiapp.wasm and the
+// files that make it installable and keep it offline); <test site>
 // the test's build of them (tools/PageTestHost.h), which the runs use;
 // <draw_frame> is the native picture function (tools/draw_frame). Ends with
 // "N passed, N failed", and a non-zero status on any failure; what a failed
@@ -21,7 +22,7 @@ const fs = require('fs');
 const path = require('path');
 const { PNG } = require('pngjs');
 const { servePage, launchChromium, closeChromium, openPage, loadPage, shownText, waitForScreen, waitForEnd, type,
-  recordRows, RUN, sleep } = require('./harness');
+  recordRows, RUN, PAGE_FILES, sleep } = require('./harness');
 
 const [site, testSite, drawFrame, fixture, out] = process.argv.slice(2).map((argument) => path.resolve(argument));
 if (!out) {
@@ -495,6 +496,92 @@ async function sizesRun(browser, url) {
   }
 }
 
+// Reloads the page and waits, as loadPage does, for its program to run.
+async function reloadPage(page) {
+  await page.reload({ waitUntil: 'load' });
+  await page.waitForFunction(() => smiappTest.module && smiappTest.module.running === true &&
+    document.getElementById('screen-text').textContent !== '', { timeout: 20000 });
+}
+
+// The page's service worker and its cache: the cache's names, and the bytes
+// of each file kept in the page's cache, by path.
+const kept = (page) => page.evaluate(async () => {
+  const names = await caches.keys(), files = {};
+  for (const name of names) {
+    const cache = await caches.open(name);
+    for (const request of await cache.keys())
+      files[new URL(request.url).pathname] = (await (await cache.match(request)).arrayBuffer()).byteLength;
+  }
+  return { names, files };
+});
+const isTestBuild = (page) => page.evaluate(() => typeof smiappTest.module._smiapp_now_ms === 'function');
+
+// A page loaded once runs again with no network, and a new build at the same
+// address replaces what it kept. The shipped build is loaded first, then the
+// test's build is served in its place, as a new build would be.
+async function offlineRun(browser, url, served, shippedSite) {
+  const list = checklist({
+    installable: 'chromium finds the page installable: its manifest, its icons and its service worker',
+    kept: 'once loaded, every file of the page is kept, in one cache',
+    rebuilt: 'a new build at the same address replaces that cache at the next load, and the load after shows it',
+    offline: 'with no network a reload starts the page again, and a whole run writes the report',
+  });
+  const page = await openPage(browser, path.join(out, 'offline-run'));
+  try {
+    served.serve(shippedSite);
+    await list.check('installable', async () => {
+      // Not in a context of its own: chromium installs nothing from those, as from an incognito window.
+      const usual = await browser.defaultBrowserContext().newPage();
+      try {
+        await usual.goto(url, { waitUntil: 'load' });
+        await usual.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 20000 })
+          .catch(() => { throw new Error('no service worker took the page'); });
+        const { installabilityErrors } = await (await usual.createCDPSession()).send('Page.getInstallabilityErrors');
+        expect(installabilityErrors.length === 0, `chromium says: ${JSON.stringify(installabilityErrors)}`);
+      } finally {
+        await usual.close();
+      }
+    });
+    await loadPage(page, url);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 20000 })
+      .catch(() => { throw new Error('no service worker took the page'); });
+    const first = await kept(page);
+    await list.check('kept', async () => {
+      expect(first.names.length === 1, `the caches are ${JSON.stringify(first.names)}`);
+      const missing = Object.entries(PAGE_FILES).filter(([, file]) => file !== 'service-worker.js')
+        .filter(([served, file]) => first.files[served] !== fs.statSync(path.join(shippedSite, file)).size)
+        .map(([served]) => served);
+      expect(missing.length === 0, `not kept whole: ${missing.join(', ')}; kept ${JSON.stringify(first.files)}`);
+    });
+    await list.check('rebuilt', async () => {
+      served.serve(testSite);
+      await reloadPage(page);
+      expect(!await isTestBuild(page), 'the reload after the new build came already showed it, not the kept page');
+      await page.waitForFunction(async (old) => {
+        const names = await caches.keys();
+        return names.length === 1 && names[0] !== old && navigator.serviceWorker.controller !== null;
+      }, { timeout: 20000 }, first.names[0]).catch(async () => {
+        throw new Error(`the caches are ${JSON.stringify((await kept(page)).names)}, the first was ${first.names[0]}`);
+      });
+      await reloadPage(page);
+      expect(await isTestBuild(page), 'the load after the new build was kept shows the old one');
+    });
+    await list.check('offline', async () => {
+      served.offline();
+      await page.setOfflineMode(true);
+      await reloadPage(page);
+      expect(await isTestBuild(page), 'offline, the page is the old build');
+      await type(page, RUN.toForm + RUN.restOfForm);
+      await waitForScreen(page, RUN.instructions, 90000);
+      await type(page, ' ');
+      await expectReport(page);
+      expect(page.errors.length === 0, `errors on the page: ${page.errors.join('; ')}`);
+    });
+  } catch (error) {
+    list.abandon(error);
+  }
+}
+
 // What smiapp.js offers and asks of its page: the functions it exports and
 // the callbacks on the module it calls.
 function moduleSurface(directory) {
@@ -541,7 +628,10 @@ async function shippedPage(browser, url) {
     // Two rounds, so that no run's timing suffers from too many beside it.
     await Promise.all([wholeRun(browser, tested.url), stoppedRun(browser, tested.url), failedReport(browser, tested.url),
       dottedBoardRun(browser, tested.url), pastedRun(browser, tested.url)]);
-    await Promise.all([sizesRun(browser, tested.url), touchRun(browser, tested.url), shippedPage(browser, shipped.url)]);
+    const replaced = await servePage(site);
+    servers.push(replaced.server);
+    await Promise.all([sizesRun(browser, tested.url), touchRun(browser, tested.url), shippedPage(browser, shipped.url),
+      offlineRun(browser, replaced.url, replaced, site)]);
   } catch (error) {
     fail('the browser test could run', error);
   } finally {
