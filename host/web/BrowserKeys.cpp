@@ -71,12 +71,13 @@ bool IsLatinLetter(std::string_view key) {
     return key.size() == 1 && ((key[0] >= 'a' && key[0] <= 'z') || (key[0] >= 'A' && key[0] <= 'Z'));
 }
 
-// Ctrl-C, and Ctrl-Break, which browsers name "Cancel" or "Pause". On a layout
-// without Latin letters, the key where C sits.
-bool IsBreak(const KeyDown& down) {
-    if (down.key == "c" || down.key == "C" || down.key == "Cancel" || down.key == "Pause") return true;
-    return down.code == "KeyC" && !IsLatinLetter(down.key);
+// C, or on a layout without Latin letters the key where C sits.
+bool IsC(const KeyDown& down) {
+    return down.key == "c" || down.key == "C" || (down.code == "KeyC" && !IsLatinLetter(down.key));
 }
+
+// With Ctrl: C, and Break, which browsers name "Cancel" or "Pause".
+bool IsBreak(const KeyDown& down) { return IsC(down) || down.key == "Cancel" || down.key == "Pause"; }
 
 }  // namespace
 
@@ -102,6 +103,10 @@ std::optional<pc::KeyEvent> KeyDownEvent(const KeyDown& down) {
     if (down.key == "Tab") return Key(down.shift ? pc::ExtendedKey(pc::scan::ShiftTab) : pc::key::Tab);
 
     return TypedCharacter(down.key);
+}
+
+bool IsCtrlC(const KeyDown& down) {
+    return down.ctrl && !down.alt && !down.meta && !down.altGraph && IsC(down);
 }
 
 }  // namespace web
