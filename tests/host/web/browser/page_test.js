@@ -546,6 +546,7 @@ async function phoneRun(browser, url) {
         await nextPaint(page);
         const shown = await layout(page), turn = await page.evaluate(() => {
           const line = document.getElementById('turn');
+          if (!line) return { shown: false, text: '' };
           return { shown: line.getClientRects().length > 0, text: line.innerText, bottom: line.getBoundingClientRect().bottom };
         });
         const { canvas, window } = shown;
