@@ -588,6 +588,22 @@ const ASKS = 'Ctrl-C again stops, any other key goes on.';
 // The age the first form shows, a number that + changes.
 const shownAge = async (page) => (/Enter your age:\s+(\d+)/.exec(await shownText(page)) || [])[1];
 
+// Gives what leaves `page` as a user would, by reloading it: it resolves to
+// whether the page stayed, and the questions the browser asked (each answered
+// "stay").
+function leaving(page) {
+  const dialogs = [];
+  page.on('dialog', (dialog) => { dialogs.push(dialog.type()); dialog.dismiss(); });
+  return async () => {
+    const asked = dialogs.length;
+    await page.evaluate(() => { window.stayed = true; });
+    await page.evaluate(() => location.reload()).catch(() => {});
+    await sleep(1000);
+    const stayed = await page.evaluate(() => window.stayed === true).catch(() => false);
+    return { stayed, asked: dialogs.slice(asked) };
+  };
+}
+
 async function answeredRun(browser, url) {
   const list = checklist({
     unasked: 'before an answer is typed the page is left without a question, a key typed on the logo is no answer',
@@ -596,17 +612,7 @@ async function answeredRun(browser, url) {
     stops: 'a second Ctrl-C within 3 s stops the run as Ctrl-C, and then the page is left without a question',
   });
   const page = await openPage(browser, path.join(out, 'answered-run'));
-  const dialogs = [];
-  page.on('dialog', (dialog) => { dialogs.push(dialog.type()); dialog.dismiss(); });
-  // Asks the page to reload; gives whether it did, and the questions the browser asked.
-  const leave = async () => {
-    const asked = dialogs.length;
-    await page.evaluate(() => { window.stayed = true; });
-    await page.evaluate(() => location.reload()).catch(() => {});
-    await sleep(1000);
-    const stayed = await page.evaluate(() => window.stayed === true).catch(() => false);
-    return { stayed, asked: dialogs.slice(asked) };
-  };
+  const leave = leaving(page);
   try {
     await loadPage(page, url);
     await list.check('unasked', async () => {
@@ -740,8 +746,10 @@ async function offlineRun(browser, url, served, shippedSite) {
     kept: 'once loaded, every file of the page is kept, in one cache',
     rebuilt: 'a new build at the same address replaces that cache at the next load, and the load after shows it',
     offline: 'with no network a reload starts the page again, and a whole run writes the report',
+    saved: 'once the report is offered, leaving the page asks nothing, though answers were typed',
   });
   const page = await openPage(browser, path.join(out, 'offline-run'));
+  const leave = leaving(page);
   try {
     served.serve(shippedSite);
     await list.check('installable', async () => {
@@ -786,11 +794,17 @@ async function offlineRun(browser, url, served, shippedSite) {
       await page.setOfflineMode(true);
       await reloadPage(page);
       expect(await isTestBuild(page), 'offline, the page is the old build');
-      await type(page, RUN.toForm + RUN.restOfForm);
+      await type(page, RUN.toForm);
+      await waitForScreen(page, RUN.form, 60000);
+      await type(page, RUN.restOfForm);  // while the form shows its cursor: answers
       await waitForScreen(page, RUN.instructions, 90000);
       await type(page, ' ');
       await expectReport(page);
       expect(page.errors.length === 0, `errors on the page: ${page.errors.join('; ')}`);
+    });
+    await list.check('saved', async () => {
+      const left = await leave();
+      expect(!left.stayed && left.asked.length === 0, `the page ${left.stayed ? 'stayed' : 'reloaded'}, asked ${left.asked}`);
     });
   } catch (error) {
     list.abandon(error);
