@@ -594,13 +594,16 @@ const shownAge = async (page) => (/Enter your age:\s+(\d+)/.exec(await shownText
 function leaving(page) {
   const dialogs = [];
   page.on('dialog', (dialog) => { dialogs.push(dialog.type()); dialog.dismiss(); });
+  const stays = () => page.evaluate(() => window.stayed === true).catch(() => null);  // null while it goes
   return async () => {
     const asked = dialogs.length;
     await page.evaluate(() => { window.stayed = true; });
     await page.evaluate(() => location.reload()).catch(() => {});
-    await sleep(1000);
-    const stayed = await page.evaluate(() => window.stayed === true).catch(() => false);
-    return { stayed, asked: dialogs.slice(asked) };
+    // Until the browser asked, or another page is there.
+    for (const start = Date.now(); dialogs.length === asked && await stays() !== false && Date.now() - start < 10000;)
+      await sleep(50);
+    await sleep(200);
+    return { stayed: await stays() === true, asked: dialogs.slice(asked) };
   };
 }
 
