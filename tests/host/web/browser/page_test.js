@@ -5,7 +5,9 @@
 // with dots, a run stopped with Ctrl-C and one with
 // Ctrl-Break, a run whose report cannot be written, a run pasted, a run typed
 // on a phone's on-screen keyboard, the picture at the window sizes people use,
-// the page as it is shipped, and the page installed and offline.
+// the page as it is shipped, the page installed and offline, the names the
+// browser saves reports under, a phone upright and sideways with its keyboard
+// up, and Ctrl-C and leaving the page once an answer is typed.
 //
 //   node page_test.js <site> <test site> <draw_frame> <fixture> <output directory>
 //
