@@ -30,8 +30,9 @@ function(smiapp_web_program target)
     -sALLOW_MEMORY_GROWTH)
 endfunction()
 
-# How a page is linked: <name>.js and <name>.wasm in `directory`, next to a
-# copy of index.html, all relative to each other, for any static web server.
+# How a page is linked: <name>.js and <name>.wasm in `directory`, where the
+# rest of the page goes beside them (host/web/CMakeLists.txt), all relative
+# to each other, for any static web server.
 # `exports` are the program's functions that the page may call.
 function(smiapp_web_page_files target directory exports)
   target_link_libraries(${target} PRIVATE program host_web host_common pc)
@@ -42,19 +43,21 @@ function(smiapp_web_page_files target directory exports)
     -sMODULARIZE -sEXPORT_NAME=createSmiapp
     "-sEXPORTED_FUNCTIONS=${exports}"
     "-sEXPORTED_RUNTIME_METHODS=FS,stackSave,stackRestore,allocateUTF8OnStack")
-  configure_file(${PROJECT_SOURCE_DIR}/host/web/index.html ${directory}/index.html COPYONLY)
 endfunction()
 
 # The page, at the top of the build tree; and, in test-page/ and only when
 # asked for (scripts/test-web), the browser test's build of it, whose host
 # also tells the test each frame and the virtual time (tools/PageTestHost.h).
+# The targets <target>_page and <target>_test_page make the whole page.
 function(smiapp_web_page target main_source)
   # What the page calls; see host/web/WebHost.h.
   add_executable(${target} ${main_source})
-  smiapp_web_page_files(${target} ${PROJECT_BINARY_DIR} "_main,_smiapp_keydown")
+  smiapp_web_page_files(${target} ${PROJECT_BINARY_DIR} "_main,_smiapp_keydown,_smiapp_is_ctrl_c")
+  smiapp_web_page_around(${target} ${target}_page ${PROJECT_BINARY_DIR} ALL)
 
   add_executable(${target}_test EXCLUDE_FROM_ALL ${main_source})
   target_compile_definitions(${target}_test PRIVATE SMIAPP_PAGE_TEST=1)
   target_link_libraries(${target}_test PRIVATE page_test_host)
-  smiapp_web_page_files(${target}_test ${PROJECT_BINARY_DIR}/test-page "_main,_smiapp_keydown,_smiapp_now_ms")
+  smiapp_web_page_files(${target}_test ${PROJECT_BINARY_DIR}/test-page "_main,_smiapp_keydown,_smiapp_is_ctrl_c,_smiapp_now_ms")
+  smiapp_web_page_around(${target}_test ${target}_test_page ${PROJECT_BINARY_DIR}/test-page)
 endfunction()

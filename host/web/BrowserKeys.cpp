@@ -72,14 +72,20 @@ bool IsLatinLetter(std::string_view key) {
     return key.size() == 1 && ((key[0] >= 'a' && key[0] <= 'z') || (key[0] >= 'A' && key[0] <= 'Z'));
 }
 
-// Ctrl-Break, which browsers name "Cancel" or "Pause", and Ctrl with the key
-// that every host takes for it (host/text/CtrlKeys.h). On a layout without
-// Latin letters, the key where the letter sits.
-bool IsBreak(const KeyDown& down) {
-    if (down.key == "Cancel" || down.key == "Pause") return true;
-    const char character = IsLatinLetter(down.key) ? down.key[0] : UsCharacterAt(down.code);
+// The character a key stands for with Ctrl: on a layout without Latin
+// letters, the one at the key's place.
+char CtrlCharacterOf(const KeyDown& down) {
+    return IsLatinLetter(down.key) ? down.key[0] : UsCharacterAt(down.code);
+}
+
+// C: the key that every host takes for Break with Ctrl (host/text/CtrlKeys.h).
+bool IsC(const KeyDown& down) {
+    const char character = CtrlCharacterOf(down);
     return character != 0 && text::CtrlKeyOf(character) == pc::BreakEvent;
 }
+
+// With Ctrl: C, and Break, which browsers name "Cancel" or "Pause".
+bool IsBreak(const KeyDown& down) { return IsC(down) || down.key == "Cancel" || down.key == "Pause"; }
 
 }  // namespace
 
@@ -105,6 +111,10 @@ std::optional<pc::KeyEvent> KeyDownEvent(const KeyDown& down) {
     if (down.key == "Tab") return Key(down.shift ? pc::ExtendedKey(pc::scan::ShiftTab) : pc::key::Tab);
 
     return TypedCharacter(down.key);
+}
+
+bool IsCtrlC(const KeyDown& down) {
+    return down.ctrl && !down.alt && !down.meta && !down.altGraph && IsC(down);
 }
 
 }  // namespace web

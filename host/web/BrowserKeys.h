@@ -25,4 +25,9 @@ struct KeyDown {
 // key sits, as the PC's scan codes do; Ctrl-C is Ctrl-Break.
 std::optional<pc::KeyEvent> KeyDownEvent(const KeyDown& down);
 
+// Ctrl-C, which KeyDownEvent makes Ctrl-Break: the browsers' copy key, so
+// often pressed by reflex that the page asks before it stops a run for it.
+// Ctrl-Break's own keys are no reflex.
+bool IsCtrlC(const KeyDown& down);
+
 }  // namespace web

@@ -54,6 +54,11 @@ EM_JS(void, web_screen_text, (const char* utf8), {
     if (Module.onScreenText) Module.onScreenText(UTF8ToString(utf8));
 });
 
+// The cursor's row, or -1 while the screen shows no cursor.
+EM_JS(void, web_cursor_row, (int row), {
+    if (Module.onCursorRow) Module.onCursorRow(row);
+});
+
 EM_JS(void, web_tone, (int hz, double atMs), {
     if (Module.onTone) Module.onTone(hz, atMs);
 });
@@ -116,6 +121,7 @@ public:
 
 private:
     void OfferText(const pc::Frame& frame);
+    void TellCursorRow(const pc::Frame& frame);
 
     std::vector<pc::KeyEvent> pending_;
     bool ended_ = false;
@@ -124,6 +130,7 @@ private:
     bool drewAny_ = false;
     pixels::Picture picture_;  // what the canvas shows
     std::optional<ScreenCharacters> offeredText_;
+    std::optional<int> toldCursorRow_;
 };
 
 WebHost::WebHost() : WebHost(std::make_unique<PagePort>()) {}
@@ -141,6 +148,7 @@ WebHost::~WebHost() { thePageHost = nullptr; }
 // change after it was drawn from, which costs more than the lines between.
 void WebHost::PagePort::Draw(const pc::Frame& frame) {
     OfferText(frame);
+    TellCursorRow(frame);
     const std::vector<pixels::LineSpan> lines = drewAny_ ? pixels::ChangedLines(drawn_, frame)
                                                          : std::vector{pixels::LineSpan{0, pixels::Picture::kHeight}};
     drawn_ = frame;
@@ -156,6 +164,15 @@ void WebHost::PagePort::OfferText(const pc::Frame& frame) {
     if (offeredText_ == characters) return;
     offeredText_ = characters;
     web_screen_text(ScreenTextUtf8(characters).c_str());
+}
+
+// The page keeps the cursor's row in view, and takes a character typed while
+// the cursor shows (only the form screens show it) for an answer.
+void WebHost::PagePort::TellCursorRow(const pc::Frame& frame) {
+    const int row = frame.cursorVisible ? frame.cursorRow : -1;
+    if (toldCursorRow_ == row) return;
+    toldCursorRow_ = row;
+    web_cursor_row(row);
 }
 
 void WebHost::End(int status, std::string_view report) { port_->End(status, report); }

@@ -15,10 +15,10 @@ namespace web {
 // to the PC.
 //
 // The page's side, on the module object: onPicture(rgba, first, end),
-// onScreenText(text), onTone(hz, atMs), onBell(atMs), onEnd(status, report)
+// onScreenText(text), onCursorRow(row), onTone(hz, atMs), onBell(atMs), onEnd(status, report)
 // with times on the performance.now() clock, and onReport(name, bytes) (see
-// PageDisk.h); it calls smiapp_keydown for each key and wakeProgram() after
-// the keys it gave.
+// PageDisk.h); it calls smiapp_keydown for each key (smiapp_is_ctrl_c first,
+// KeyQuestion.cpp) and wakeProgram() after the keys it gave.
 class WebHost final : public common::LiveLoop {
 public:
     WebHost();

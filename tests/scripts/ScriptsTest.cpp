@@ -281,7 +281,7 @@ std::pair<int, std::string> Get(int port, const std::string& path) {
 
 }  // namespace
 
-// scripts/web serves the page's three files and nothing else of the build
+// scripts/web serves the page's files and nothing else of the build
 // tree, neither its cache (which holds this machine's paths) nor the
 // browser test's node packages; while it builds it says one line.
 TEST(Scripts, WebServesThePageAndNothingElse) {
@@ -293,7 +293,8 @@ TEST(Scripts, WebServesThePageAndNothingElse) {
     fs::create_directories(tree / "build-web/test-node/node_modules/pngjs");
     const std::vector<std::pair<std::string, std::string>> page = {
         {"index.html", "<!doctype html><title>smiapp</title>"}, {"smiapp.js", "createSmiapp()"},
-        {"smiapp.wasm", std::string("\0asm\1\0\0\0", 8)}};
+        {"smiapp.wasm", std::string("\0asm\1\0\0\0", 8)}, {"manifest.webmanifest", "{\"name\": \"smiapp\"}"},
+        {"service-worker.js", "'use strict';"}, {"icon.svg", "<svg/>"}, {"icon.png", "\x89PNG"}};
     for (const auto& [name, content] : page) WriteWholeFile(tree / "build-web" / name, content);
     WriteWholeFile(tree / "build-web/CMakeCache.txt", "CMAKE_HOME_DIRECTORY:INTERNAL=/home/someone/smiapp\n");
     WriteWholeFile(tree / "build-web/test-node/node_modules/pngjs/package.json", "{}");
@@ -334,11 +335,28 @@ TEST(Scripts, WebServesThePageAndNothingElse) {
         for (const char* outside : {"/CMakeCache.txt", "/test-node/", "/test-node/node_modules/pngjs/package.json",
                                     "/../CMakeCache.txt", "/site/index.html"})
             EXPECT_EQ(Get(port, outside).first, 404) << outside;
+        // Paths no page asks for, each answered and none the end of the connection.
+        const std::string odd[] = {"/%00",           std::string("/index.html\0", 12), "/index.html%00",
+                                   "/%ff",           "/%2e%2e/CMakeCache.txt",        "//CMakeCache.txt",
+                                   "/smiapp.js%2f",  "/index.html/",                  "/" + std::string(5000, 'a'),
+                                   "/%",             "/\x01",                          "*"};
+        for (const std::string& path : odd) {
+            const int answer = Get(port, path).first;
+            EXPECT_TRUE(answer == 400 || answer == 404) << "answered " << answer << " to " << path;
+        }
+        EXPECT_EQ(Get(port, "/index.html").first, 200) << "it still serves after the odd paths";
         ::kill(server, SIGINT);
     }
     int status = 0;
     ::waitpid(server, &status, 0);
-    ::close(output[0]);  // only now: the server logs each request to it
+    // Only now: the server logs each request to it.
+    for (char buffer[4096];;) {
+        const ssize_t count = ::read(output[0], buffer, sizeof buffer);
+        if (count <= 0) break;
+        said.append(buffer, count);
+    }
+    ::close(output[0]);
     ASSERT_FALSE(address.empty()) << "scripts/web did not serve: " << said;
+    EXPECT_EQ(said.find("Traceback"), std::string::npos) << said;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "Ctrl-C ends it quietly";
 }

@@ -110,6 +110,36 @@ TEST(BrowserKeys, WhatOnlyABrowserSends) {
     ForEachCase(cases, [](const Case& c) { EXPECT_EQ(KeyDownEvent(c.down), c.expected); });
 }
 
+// Ctrl-C, which the page asks about before it gives it, is a Break the
+// program would take; Ctrl-Break's keys and the Ctrl-C that is not one are not.
+TEST(BrowserKeys, CtrlCIsTheBreakThatIsTheCopyKey) {
+    struct Case {
+        const char* name;
+        KeyDown down;
+        bool ctrlC;
+    };
+    const Case cases[] = {
+        {"Ctrl-C", {"c", "KeyC", false, true}, true},
+        {"Ctrl-Shift-C", {"C", "KeyC", true, true}, true},
+        {"Ctrl-C, Russian layout", {"\xD1\x81", "KeyC", false, true}, true},
+        {"Ctrl-C, Dvorak (j sits where C is)", {"j", "KeyC", false, true}, false},
+        {"Ctrl-C where Dvorak has it", {"c", "KeyI", false, true}, true},
+        {"Ctrl-Break", {"Cancel", "Pause", false, true}, false},
+        {"Ctrl-Pause", {"Pause", "Pause", false, true}, false},
+        {"C alone", {"c", "KeyC"}, false},
+        {"Ctrl-Alt-C", {"c", "KeyC", false, true, true}, false},
+        {"Ctrl-Meta-C", {"c", "KeyC", false, true, false, true}, false},
+        {"AltGr-C reported as Ctrl-Alt", {"c", "KeyC", false, true, true, false, true}, false},
+        {"Ctrl-V", {"v", "KeyV", false, true}, false},
+    };
+    ForEachCase(cases, [](const Case& c) {
+        EXPECT_EQ(web::IsCtrlC(c.down), c.ctrlC);
+        if (c.ctrlC) {
+            EXPECT_EQ(KeyDownEvent(c.down), pc::BreakEvent) << "the program would not stop for it";
+        }
+    });
+}
+
 // A key's text gives the key the terminal and the window give for the same bytes.
 TEST(BrowserKeys, TypedTextGivesWhatEveryHostGives) {
     ForEachCase(typed_text::kTypedTextCases, [](const typed_text::TypedTextCase& c) {

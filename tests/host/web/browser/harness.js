@@ -1,4 +1,4 @@
-// What the web page's browser test and benchmark share: the page's three files
+// What the web page's browser test and benchmark share: the page's files
 // served on the loopback address, Debian's chromium started headless and driven
 // over its DevTools protocol, and the page read back through what it offers
 // everyone (the screen's text) and through the callbacks the test gives its
@@ -12,13 +12,20 @@ const puppeteer = require('puppeteer-core');
 
 // All the page needs: what scripts/web serves, and what a web server would.
 const PAGE_FILES = { '/': 'index.html', '/index.html': 'index.html', '/smiapp.js': 'smiapp.js',
-  '/smiapp.wasm': 'smiapp.wasm' };
-const TYPES = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+  '/smiapp.wasm': 'smiapp.wasm', '/manifest.webmanifest': 'manifest.webmanifest',
+  '/service-worker.js': 'service-worker.js', '/icon.svg': 'icon.svg', '/icon.png': 'icon.png' };
+const TYPES = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.webmanifest': 'application/manifest+json', '.svg': 'image/svg+xml', '.png': 'image/png' };
 
-// Serves the page in `site` on a free port of 127.0.0.1; resolves to its server and address.
+// Serves the page in `site` on a free port of 127.0.0.1; resolves to its
+// server, its address, serve(other), which serves another build at the same
+// address from then on, and offline(), which closes it and every connection.
 function servePage(site) {
-  for (const file of new Set(Object.values(PAGE_FILES)))
-    if (!fs.existsSync(path.join(site, file))) throw new Error(`${path.join(site, file)} is missing: build the page first`);
+  const check = (site) => {
+    for (const file of new Set(Object.values(PAGE_FILES)))
+      if (!fs.existsSync(path.join(site, file))) throw new Error(`${path.join(site, file)} is missing: build the page first`);
+  };
+  check(site);
   const server = http.createServer((request, response) => {
     const file = PAGE_FILES[new URL(request.url, 'http://localhost').pathname];
     if (!file) { response.writeHead(404).end(); return; }
@@ -28,9 +35,12 @@ function servePage(site) {
       response.end(data);
     });
   });
+  const serve = (other) => { check(other); site = other; };
+  const offline = () => { server.close(); server.closeAllConnections(); };
   return new Promise((resolve, reject) => {
     server.on('error', reject);
-    server.listen(0, '127.0.0.1', () => resolve({ server, url: `http://127.0.0.1:${server.address().port}/` }));
+    server.listen(0, '127.0.0.1', () =>
+      resolve({ server, url: `http://127.0.0.1:${server.address().port}/`, serve, offline }));
   });
 }
 
@@ -188,4 +198,4 @@ const RUN = {
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 module.exports = { servePage, launchChromium, closeChromium, openPage, loadPage, shownText, waitForScreen, waitForEnd,
-  type, recordRows, RUN, sleep };
+  type, recordRows, RUN, PAGE_FILES, sleep };

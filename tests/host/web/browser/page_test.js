@@ -5,11 +5,14 @@
 // with dots, a run stopped with Ctrl-C and one with
 // Ctrl-Break, a run whose report cannot be written, a run pasted, a run typed
 // on a phone's on-screen keyboard, the picture at the window sizes people use,
-// and the page as it is shipped.
+// the page as it is shipped, the page installed and offline, the names the
+// browser saves reports under, a phone upright and sideways with its keyboard
+// up, and Ctrl-C and leaving the page once an answer is typed.
 //
 //   node page_test.js <site> <test site> <draw_frame> <fixture> <output directory>
 //
-// <site> holds the shipped index.html, smiapp.js and smiapp.wasm; <test site>
+// <site> holds the shipped page (index.html, smiapp.js, smiapp.wasm and the
+// files that make it installable and keep it offline); <test site>
 // the test's build of them (tools/PageTestHost.h), which the runs use;
 // <draw_frame> is the native picture function (tools/draw_frame). Ends with
 // "N passed, N failed", and a non-zero status on any failure; what a failed
@@ -21,7 +24,7 @@ const fs = require('fs');
 const path = require('path');
 const { PNG } = require('pngjs');
 const { servePage, launchChromium, closeChromium, openPage, loadPage, shownText, waitForScreen, waitForEnd, type,
-  recordRows, RUN, sleep } = require('./harness');
+  recordRows, RUN, PAGE_FILES, sleep } = require('./harness');
 
 const [site, testSite, drawFrame, fixture, out] = process.argv.slice(2).map((argument) => path.resolve(argument));
 if (!out) {
@@ -326,6 +329,7 @@ async function stoppedRun(browser, url) {
 async function dottedBoardRun(browser, url) {
   const list = checklist({
     report: 'a board called ../etc is offered .._etc.APP for download, byte for byte the terminal\'s report',
+    saved: 'the footer names the file as the browser saved it, without the leading dots',
   });
   const directory = path.join(out, 'dotted-board');
   const page = await openPage(browser, directory);
@@ -346,6 +350,10 @@ async function dottedBoardRun(browser, url) {
       const wanted = fs.readFileSync(path.join(path.dirname(fixture), 'dotted-board.APP.expected'));
       expect(report.equals(wanted), `the download (${report.length} bytes) differs from the terminal's report ` +
         `(${wanted.length} bytes)`);
+    });
+    await list.check('saved', async () => {
+      const footer = await page.evaluate(() => document.querySelector('footer').innerText);
+      expect(footer.includes(`saves as ${page.downloads()[0]}.`), `the browser saved ${page.downloads()[0]}; the footer says: ${footer}`);
     });
   } catch (error) {
     list.abandon(error);
@@ -449,6 +457,225 @@ async function touchRun(browser, url) {
   }
 }
 
+// Names the page may offer, and whether the browser saves each under another:
+// the footer names the file the browser saved, and only where it differs.
+const OFFERED_NAMES = ['My_BBS.APP', '...APP', '.._etc.APP', 'What?.APP', 'A:B*C.APP', 'Caf\u00e9.APP'];
+
+async function offeredNames(browser, url) {
+  const list = checklist({ names: `the footer names the file as the browser saves it, offered ${OFFERED_NAMES.join(' ')}` });
+  const page = await openPage(browser, path.join(out, 'offered-names'));
+  try {
+    await loadPage(page, url);
+    await list.check('names', async () => {
+      const wrong = [];
+      for (const name of OFFERED_NAMES) {
+        const before = page.downloads().length;
+        await page.evaluate((name) => smiappTest.module.onReport(name, new Uint8Array([0x41, 0x0d, 0x0a])), name);
+        for (const start = Date.now(); page.downloads().length === before && Date.now() - start < 10000;) await sleep(50);
+        const saved = page.downloads()[before];
+        const footer = await page.evaluate(() => document.getElementById('report').textContent);
+        const named = saved === name ? ` Your report: ${name}.` : ` Your report: ${name}, which your browser saves as ${saved}.`;
+        if (footer !== named) wrong.push(`${name}, saved as ${saved}: "${footer}"`);
+      }
+      expect(wrong.length === 0, `the footer is wrong for ${wrong.join('; ')}`);
+    });
+  } catch (error) {
+    list.abandon(error);
+  }
+}
+
+// The cursor's row in the last frame, and where it and the part of the page
+// that shows (the visual viewport) are, in CSS pixels.
+const cursorPlace = (page) => page.evaluate((rows) => {
+  const record = smiappTest.lastFrame, cursor = 16 + 4000;  // after the number, the time and the text
+  const row = record[cursor + 4] | record[cursor + 5] << 8, visible = record[cursor + 10] === 1;
+  const box = document.getElementById('screen').getBoundingClientRect();
+  const top = box.top + row * box.height / rows;
+  return { row, visible, top, bottom: top + box.height / rows, pictureTop: box.top,
+    shownTop: visualViewport.offsetTop, shownBottom: visualViewport.offsetTop + visualViewport.height };
+}, 25);
+function expectCursorShows(place) {
+  expect(place.visible, 'the frame shows no cursor');
+  expect(place.top >= place.shownTop - 0.5 && place.bottom <= place.shownBottom + 0.5,
+    `the cursor's row ${place.row} is at ${place.top.toFixed(1)} to ${place.bottom.toFixed(1)}, ` +
+    `what shows from ${place.shownTop} to ${place.shownBottom}`);
+}
+// A phone's keyboard coming up over the page, as most browsers show it: only
+// the visual viewport shrinks. Headless chromium has no keyboard, so its
+// height is given, and its resize told, as a keyboard would.
+const keyboardUp = (page, leaves) => page.evaluate((leaves) => {
+  Object.defineProperty(visualViewport, 'height', { configurable: true, get: () => leaves });
+  visualViewport.dispatchEvent(new Event('resize'));
+}, leaves);
+const keyboardDown = (page) => page.evaluate(() => {
+  delete visualViewport.height;
+  visualViewport.dispatchEvent(new Event('resize'));
+});
+
+// A phone, upright and sideways, and what its keyboard leaves of the page.
+const PHONES = [
+  { name: 'upright', width: 390, height: 844, leaves: 400 },
+  { name: 'sideways', width: 844, height: 390, leaves: 180 },
+];
+
+async function phoneRun(browser, url) {
+  const list = checklist({
+    keys: 'on a phone the footer names the keys it has: + and - for numbers, no arrows, no PgUp, no Ctrl-C',
+    ...Object.fromEntries(PHONES.flatMap(({ name, width, height, leaves }) => [
+      [`${name} picture`, `${name} at ${width}x${height} the whole picture shows, ` +
+        (width < height ? 'its top in the top quarter, with a line that suggests turning the phone' : 'and no line about turning')],
+      [`${name} keyboard`, `${name}, with a keyboard that leaves ${width}x${leaves} of the page, the cursor's row shows`],
+      [`${name} shrunk`, `${name}, with a keyboard that shrinks the page to ${width}x${leaves}, the cursor's row shows`],
+    ])),
+  });
+  const page = await openPage(browser, path.join(out, 'phone-run'));
+  const phone = ({ width, height }) => page.setViewport({ width, height, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
+  try {
+    await phone(PHONES[0]);
+    await loadPage(page, url);
+    await list.check('keys', async () => {
+      const footer = await page.evaluate(() => document.querySelector('footer').innerText);
+      expect(/\+ and - change numbers/.test(footer) && !/[\u2191\u2193]|PgUp|PgDn|Ctrl-C/.test(footer), `the footer says: ${footer}`);
+    });
+    // The last field of the first form, far down the screen.
+    await type(page, RUN.toForm + RUN.restOfForm.split('\r').slice(0, 14).join('\r') + '\r');
+    await page.waitForFunction(() => smiappTest.lastFrame && smiappTest.lastFrame[16 + 4000 + 4] >= 15 &&
+      smiappTest.lastFrame[16 + 4000 + 10] === 1, { timeout: 30000 })
+      .catch(() => { throw new Error('the cursor did not come to the first form\'s last rows'); });
+    for (const size of PHONES) {
+      await list.check(`${size.name} picture`, async () => {
+        await phone(size);
+        await nextPaint(page);
+        const shown = await layout(page), turn = await page.evaluate(() => {
+          const line = document.getElementById('turn');
+          if (!line) return { shown: false, text: '' };
+          return { shown: line.getClientRects().length > 0, text: line.innerText, bottom: line.getBoundingClientRect().bottom };
+        });
+        const { canvas, window } = shown;
+        expect(canvas.left >= -0.5 && canvas.top >= -0.5 && canvas.right <= window.width + 0.5 &&
+          canvas.bottom <= shown.footer.top + 0.5, `the picture at ${JSON.stringify(canvas)} is not whole above the footer`);
+        if (size.width < size.height) {
+          expect(canvas.top <= window.height / 4, `the picture's top is at ${canvas.top} of ${window.height}`);
+          expect(turn.shown && /sideways/.test(turn.text) && turn.bottom <= shown.footer.top + 0.5,
+            `the line about turning: ${JSON.stringify(turn)}`);
+        } else {
+          expect(!turn.shown, `sideways, the page says: ${turn.text}`);
+        }
+      });
+      await list.check(`${size.name} keyboard`, async () => {
+        await keyboardUp(page, size.leaves);
+        await nextPaint(page);
+        expectCursorShows(await cursorPlace(page));
+        await keyboardDown(page);
+        await nextPaint(page);
+        const back = await cursorPlace(page), wanted = (await layout(page)).canvas.top;
+        expect(Math.abs(back.pictureTop - wanted) < 0.5, 'the picture did not come back once the keyboard went');
+      });
+      await list.check(`${size.name} shrunk`, async () => {
+        await phone({ width: size.width, height: size.leaves });
+        await nextPaint(page);
+        expectCursorShows(await cursorPlace(page));
+        await phone(size);
+      });
+    }
+    expect(page.errors.length === 0, `errors on the page: ${page.errors.join('; ')}`);
+  } catch (error) {
+    list.abandon(error);
+  }
+}
+
+// The footer's line, as it shows.
+const footerLine = (page) => page.evaluate(() => document.querySelector('footer').innerText);
+const ASKS = 'Ctrl-C again stops, any other key goes on.';
+// The age the first form shows, a number that + changes.
+const shownAge = async (page) => (/Enter your age:\s+(\d+)/.exec(await shownText(page)) || [])[1];
+
+// Gives what leaves `page` as a user would, by reloading it: it resolves to
+// whether the page stayed, and the questions the browser asked (each answered
+// "stay").
+function leaving(page) {
+  const dialogs = [];
+  page.on('dialog', (dialog) => { dialogs.push(dialog.type()); dialog.dismiss(); });
+  const stays = () => page.evaluate(() => window.stayed === true).catch(() => null);  // null while it goes
+  return async () => {
+    const asked = dialogs.length;
+    await page.evaluate(() => { window.stayed = true; });
+    await page.evaluate(() => location.reload()).catch(() => {});
+    // Until the browser asked, or another page is there.
+    for (const start = Date.now(); dialogs.length === asked && await stays() !== false && Date.now() - start < 10000;)
+      await sleep(50);
+    await sleep(200);
+    return { stayed: await stays() === true, asked: dialogs.slice(asked) };
+  };
+}
+
+async function answeredRun(browser, url) {
+  const list = checklist({
+    unasked: 'before an answer is typed the page is left without a question, a key typed on the logo is no answer',
+    asks: 'once an answer is typed Ctrl-C asks in the footer and the run goes on, and leaving the page asks',
+    goesOn: 'while it asks any other key ends the question and is typed; a Ctrl-C after 3 s asks anew',
+    stops: 'a second Ctrl-C within 3 s stops the run as Ctrl-C, and then the page is left without a question',
+  });
+  const page = await openPage(browser, path.join(out, 'answered-run'));
+  const leave = leaving(page);
+  try {
+    await loadPage(page, url);
+    await list.check('unasked', async () => {
+      await type(page, '1');  // on the logo, which shows no cursor
+      const left = await leave();
+      expect(!left.stayed && left.asked.length === 0, `the page ${left.stayed ? 'stayed' : 'reloaded'}, asked ${left.asked}`);
+      await page.waitForFunction(() => window.smiappTest && smiappTest.module && smiappTest.module.running === true,
+        { timeout: 20000 });
+    });
+    await type(page, RUN.toForm);
+    await waitForScreen(page, RUN.form, 60000);
+    await sleep(300);
+    await list.check('asks', async () => {
+      const age = await shownAge(page);
+      await type(page, '+');  // an answer: the age, one more
+      await page.waitForFunction((age) => new RegExp(`Enter your age:\\s+${Number(age) + 1}\\b`)
+        .test(document.getElementById('screen-text').textContent), { timeout: 5000 }, age);
+      await pressWithCtrl(page, 'c');
+      await sleep(500);
+      const line = await footerLine(page), status = await page.evaluate(() => document.body.dataset.status);
+      expect(status === undefined, `the run ended with status ${status}: ${line}`);
+      expect(line.includes(ASKS), `the footer says: ${line}`);
+      const left = await leave();
+      expect(left.stayed && left.asked.join() === 'beforeunload', `the page ${left.stayed ? 'stayed' : 'reloaded'}, asked ${left.asked}`);
+    });
+    await list.check('goesOn', async () => {
+      await page.waitForFunction((asks) => !document.querySelector('footer').innerText.includes(asks), { timeout: 5000 }, ASKS);
+      await pressWithCtrl(page, 'c');
+      const age = await shownAge(page);
+      await type(page, '+');
+      await page.waitForFunction((age) => new RegExp(`Enter your age:\\s+${Number(age) + 1}\\b`)
+        .test(document.getElementById('screen-text').textContent), { timeout: 5000 }, age)
+        .catch(() => { throw new Error(`the + was not typed: the age is ${age}`); });
+      const line = await footerLine(page);
+      expect(!line.includes(ASKS), `after another key the footer says: ${line}`);
+      await pressWithCtrl(page, 'c');
+      await sleep(3300);
+      const lapsed = await footerLine(page);
+      expect(!lapsed.includes(ASKS), `3 s after Ctrl-C the footer says: ${lapsed}`);
+      await pressWithCtrl(page, 'c');
+      await sleep(500);
+      const status = await page.evaluate(() => document.body.dataset.status), again = await footerLine(page);
+      expect(status === undefined && again.includes(ASKS), `a Ctrl-C 3 s after the last: status ${status}, the footer says: ${again}`);
+    });
+    await list.check('stops', async () => {
+      await pressWithCtrl(page, 'c');
+      const end = await waitForEnd(page, 10000);
+      expect(end.status === '255', `the page ended with status ${end.status}: ${end.line}`);
+      expect(end.line.startsWith('smiapp was stopped with Ctrl-C.'), `the page says: ${end.line}`);
+      const left = await leave();
+      expect(!left.stayed && left.asked.length === 0, `the page ${left.stayed ? 'stayed' : 'reloaded'}, asked ${left.asked}`);
+    });
+    expect(page.errors.length === 0, `errors on the page: ${page.errors.join('; ')}`);
+  } catch (error) {
+    list.abandon(error);
+  }
+}
+
 // The window sizes people use, from a small laptop's to 4K, and a high-density screen.
 const SIZES = [
   { width: 640, height: 480, whole: false },
@@ -490,6 +717,100 @@ async function sizesRun(browser, url) {
             `shown at ${shown.scale.toFixed(3)} times, the picture is drawn at ${shown.drawnAt}, not the next whole number`);
       });
     expect(page.errors.length === 0, `errors on the page: ${page.errors.join('; ')}`);
+  } catch (error) {
+    list.abandon(error);
+  }
+}
+
+// Reloads the page and waits, as loadPage does, for its program to run.
+async function reloadPage(page) {
+  await page.reload({ waitUntil: 'load' });
+  await page.waitForFunction(() => smiappTest.module && smiappTest.module.running === true &&
+    document.getElementById('screen-text').textContent !== '', { timeout: 20000 });
+}
+
+// The page's service worker and its cache: the cache's names, and the bytes
+// of each file kept in the page's cache, by path.
+const kept = (page) => page.evaluate(async () => {
+  const names = await caches.keys(), files = {};
+  for (const name of names) {
+    const cache = await caches.open(name);
+    for (const request of await cache.keys())
+      files[new URL(request.url).pathname] = (await (await cache.match(request)).arrayBuffer()).byteLength;
+  }
+  return { names, files };
+});
+const isTestBuild = (page) => page.evaluate(() => typeof smiappTest.module._smiapp_now_ms === 'function');
+
+// A page loaded once runs again with no network, and a new build at the same
+// address replaces what it kept. The shipped build is loaded first, then the
+// test's build is served in its place, as a new build would be.
+async function offlineRun(browser, url, served, shippedSite) {
+  const list = checklist({
+    installable: 'chromium finds the page installable: its manifest, its icons and its service worker',
+    kept: 'once loaded, every file of the page is kept, in one cache',
+    rebuilt: 'a new build at the same address replaces that cache at the next load, and the load after shows it',
+    offline: 'with no network a reload starts the page again, and a whole run writes the report',
+    saved: 'once the report is offered, leaving the page asks nothing, though answers were typed',
+  });
+  const page = await openPage(browser, path.join(out, 'offline-run'));
+  const leave = leaving(page);
+  try {
+    served.serve(shippedSite);
+    await list.check('installable', async () => {
+      // Not in a context of its own: chromium installs nothing from those, as from an incognito window.
+      const usual = await browser.defaultBrowserContext().newPage();
+      try {
+        await usual.goto(url, { waitUntil: 'load' });
+        await usual.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 20000 })
+          .catch(() => { throw new Error('no service worker took the page'); });
+        const { installabilityErrors } = await (await usual.createCDPSession()).send('Page.getInstallabilityErrors');
+        expect(installabilityErrors.length === 0, `chromium says: ${JSON.stringify(installabilityErrors)}`);
+      } finally {
+        await usual.close();
+      }
+    });
+    await loadPage(page, url);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 20000 })
+      .catch(() => { throw new Error('no service worker took the page'); });
+    const first = await kept(page);
+    await list.check('kept', async () => {
+      expect(first.names.length === 1, `the caches are ${JSON.stringify(first.names)}`);
+      const missing = Object.entries(PAGE_FILES).filter(([, file]) => file !== 'service-worker.js')
+        .filter(([served, file]) => first.files[served] !== fs.statSync(path.join(shippedSite, file)).size)
+        .map(([served]) => served);
+      expect(missing.length === 0, `not kept whole: ${missing.join(', ')}; kept ${JSON.stringify(first.files)}`);
+    });
+    await list.check('rebuilt', async () => {
+      served.serve(testSite);
+      await reloadPage(page);
+      expect(!await isTestBuild(page), 'the reload after the new build came already showed it, not the kept page');
+      await page.waitForFunction(async (old) => {
+        const names = await caches.keys();
+        return names.length === 1 && names[0] !== old && navigator.serviceWorker.controller !== null;
+      }, { timeout: 20000 }, first.names[0]).catch(async () => {
+        throw new Error(`the caches are ${JSON.stringify((await kept(page)).names)}, the first was ${first.names[0]}`);
+      });
+      await reloadPage(page);
+      expect(await isTestBuild(page), 'the load after the new build was kept shows the old one');
+    });
+    await list.check('offline', async () => {
+      served.offline();
+      await page.setOfflineMode(true);
+      await reloadPage(page);
+      expect(await isTestBuild(page), 'offline, the page is the old build');
+      await type(page, RUN.toForm);
+      await waitForScreen(page, RUN.form, 60000);
+      await type(page, RUN.restOfForm);  // while the form shows its cursor: answers
+      await waitForScreen(page, RUN.instructions, 90000);
+      await type(page, ' ');
+      await expectReport(page);
+      expect(page.errors.length === 0, `errors on the page: ${page.errors.join('; ')}`);
+    });
+    await list.check('saved', async () => {
+      const left = await leave();
+      expect(!left.stayed && left.asked.length === 0, `the page ${left.stayed ? 'stayed' : 'reloaded'}, asked ${left.asked}`);
+    });
   } catch (error) {
     list.abandon(error);
   }
@@ -541,7 +862,11 @@ async function shippedPage(browser, url) {
     // Two rounds, so that no run's timing suffers from too many beside it.
     await Promise.all([wholeRun(browser, tested.url), stoppedRun(browser, tested.url), failedReport(browser, tested.url),
       dottedBoardRun(browser, tested.url), pastedRun(browser, tested.url)]);
-    await Promise.all([sizesRun(browser, tested.url), touchRun(browser, tested.url), shippedPage(browser, shipped.url)]);
+    const replaced = await servePage(site);
+    servers.push(replaced.server);
+    await Promise.all([sizesRun(browser, tested.url), touchRun(browser, tested.url), shippedPage(browser, shipped.url),
+      offlineRun(browser, replaced.url, replaced, site), offeredNames(browser, tested.url)]);
+    await Promise.all([phoneRun(browser, tested.url), answeredRun(browser, tested.url)]);
   } catch (error) {
     fail('the browser test could run', error);
   } finally {
