@@ -17,8 +17,8 @@
 #include "app/CommandLine.h"
 #include "app/CpuLimit.h"
 #include "app/ProgramSequence.h"
-#include "host/common/PosixDisk.h"
-#include "host/common/WriteAll.h"
+#include "host/posix/PosixDisk.h"
+#include "host/posix/WriteAll.h"
 #include "host/terminal/TerminalHost.h"
 #include "pc/Machine.h"
 #include "pc/ProgramHalt.h"
@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
     std::string lastCopy;
     std::string notice;
     try {
-        common::PosixDisk disk("smiapp");
+        posix::PosixDisk disk("smiapp");
         pc::Machine machine(*host->host, disk);
         pc::MachineScope scope(machine);
         machine.Advance(0);
@@ -110,9 +110,9 @@ int main(int argc, char** argv) {
     host->restore();
     // A terminal that stopped reading is not waited for: the run is over.
     std::fflush(stdout);
-    common::WriteUnlessStalled(STDOUT_FILENO, report, kLastWordsStall);
-    if (!lastCopy.empty() && !common::WriteUnlessStalled(STDOUT_FILENO, lastCopy, kLastWordsStall))
+    posix::WriteUnlessStalled(STDOUT_FILENO, report, kLastWordsStall);
+    if (!lastCopy.empty() && !posix::WriteUnlessStalled(STDOUT_FILENO, lastCopy, kLastWordsStall))
         notice += std::string(", which failed: ") + std::strerror(errno);
-    if (!notice.empty()) common::WriteUnlessStalled(STDERR_FILENO, "smiapp: " + notice + "\n", kLastWordsStall);
+    if (!notice.empty()) posix::WriteUnlessStalled(STDERR_FILENO, "smiapp: " + notice + "\n", kLastWordsStall);
     return status;
 }

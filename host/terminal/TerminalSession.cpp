@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "host/common/FatalSignalUndo.h"
-#include "host/common/WriteAll.h"
+#include "host/posix/FatalSignalUndo.h"
+#include "host/posix/WriteAll.h"
 
 namespace terminal {
 
@@ -84,11 +84,11 @@ using namespace std::chrono_literals;
 // one that stopped, nor past a Ctrl-C or a hang-up, which the program is to
 // see at once.
 bool InterruptedOrHungUp() { return gInterrupts || gHangUp; }
-constexpr common::WritePatience kWriting{.stall = TerminalSession::kStall, .giveUp = InterruptedOrHungUp};
-constexpr common::WritePatience kLeaving{.stall = TerminalSession::kStall};
+constexpr posix::WritePatience kWriting{.stall = TerminalSession::kStall, .giveUp = InterruptedOrHungUp};
+constexpr posix::WritePatience kLeaving{.stall = TerminalSession::kStall};
 // A fatal signal's handler holds every other signal: it gives the terminal
 // back as best it can, and soon, whatever the terminal does.
-constexpr common::WritePatience kDying{.stall = 200ms, .total = 500ms};
+constexpr posix::WritePatience kDying{.stall = 200ms, .total = 500ms};
 
 constexpr int kNotedSignals[] = {SIGINT, SIGHUP, SIGWINCH, SIGCONT};
 
@@ -122,7 +122,7 @@ std::vector<int> gTaken;
 // Async-signal-safe. The modes are set at once: draining first would wait
 // for a terminal that may never read again. The keyboard's mode goes first,
 // on the screen it was pushed on.
-void GiveBack(const common::WritePatience& patience) {
+void GiveBack(const posix::WritePatience& patience) {
     char bytes[1 + TerminalSession::kMaxInputMode + TerminalSession::kMaxColourRestore + kLeaveModes.size()];
     std::size_t size = 0;
     if (gCut) bytes[size++] = kCancel;
@@ -133,7 +133,7 @@ void GiveBack(const common::WritePatience& patience) {
     size += gColourRestoreSize;
     std::memcpy(bytes + size, kLeaveModes.data(), kLeaveModes.size());
     size += kLeaveModes.size();
-    const std::size_t written = common::WriteWithin(gOut, std::string_view(bytes, size), patience).written;
+    const std::size_t written = posix::WriteWithin(gOut, std::string_view(bytes, size), patience).written;
     if (written > 0) gCut = written < size;
     ::tcsetattr(gFd, TCSANOW, &gSaved);
 }
@@ -144,7 +144,7 @@ void GiveBackIfTaken() noexcept {
     gActive = 0;
     GiveBack(kDying);
 }
-common::UndoStep gUndo = common::kNoUndo;
+posix::UndoStep gUndo = posix::kNoUndo;
 
 void Wake() {
     const int saved = errno;
@@ -197,7 +197,7 @@ bool IgnoredOnTheWayIn(int signal) {
 // registered undone; then the signal does what it would have done, so the
 // shell sees the status it expects.
 void OnFatalSignal(int signal) {
-    common::RunFatalSignalUndo();
+    posix::RunFatalSignalUndo();
     Install(signal, SIG_DFL);
     ::raise(signal);
 }
@@ -264,7 +264,7 @@ TerminalSession::TerminalSession(std::string_view colourRestore) {
     Take(SIGTSTP, OnStop, Hold::Stops);
     for (int signal : {SIGTTIN, SIGTTOU})
         if (!IgnoredOnTheWayIn(signal)) Take(signal, OnStop, Hold::Stops);
-    gUndo = common::UndoOnFatalSignal(GiveBackIfTaken);
+    gUndo = posix::UndoOnFatalSignal(GiveBackIfTaken);
     Reenter();
     gResumed = 0;
 }
@@ -303,8 +303,8 @@ void TerminalSession::Restore() {
     restored_ = true;
     gActive = 0;
     GiveBack(kLeaving);
-    common::ForgetUndo(gUndo);
-    gUndo = common::kNoUndo;
+    posix::ForgetUndo(gUndo);
+    gUndo = posix::kNoUndo;
     for (int signal : gTaken) ::sigaction(signal, &gPrevious[signal], nullptr);
     gTaken.clear();
     ::close(gWake[0]);
@@ -394,7 +394,7 @@ bool TerminalSession::Write(std::string_view bytes) {
         whole += bytes;
         bytes = whole;
     }
-    const common::BoundedWrite done = common::WriteWithin(out_, bytes, kWriting);
+    const posix::BoundedWrite done = posix::WriteWithin(out_, bytes, kWriting);
     if (done.failed) return false;
     if (done.written == bytes.size()) {
         gCut = 0;

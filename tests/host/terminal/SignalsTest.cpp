@@ -16,7 +16,7 @@
 
 #include "host/terminal/TerminalProbe.h"
 #include "host/terminal/TerminalSession.h"
-#include "host/common/PosixDisk.h"
+#include "host/posix/PosixDisk.h"
 #include "tests/support/CaseTable.h"
 #include "tests/support/PseudoTerminal.h"
 #include "tests/support/ScratchDirectory.h"
@@ -332,7 +332,7 @@ TEST(Signals, AFileBeingWrittenIsRemoved) {
             ::setrlimit(RLIMIT_CORE, &noCore);
             fs::current_path(directory);
             terminal::TerminalSession session;
-            common::PosixDisk disk;
+            posix::PosixDisk disk;
             pc::Disk::Handle file = 0;
             if (disk.Create("X.APP", file) != 0 || disk.Write(file, "the first half of a report\r\n") != 0)
                 return;

@@ -1,4 +1,4 @@
-#include "host/common/PosixDisk.h"
+#include "host/posix/PosixDisk.h"
 
 #include <cerrno>
 #include <csignal>
@@ -10,10 +10,10 @@
 #include <optional>
 #include <vector>
 
-#include "host/common/FileReplacement.h"
-#include "host/common/WriteAll.h"
+#include "host/posix/FileReplacement.h"
+#include "host/posix/WriteAll.h"
 
-namespace common {
+namespace posix {
 
 namespace {
 
@@ -237,4 +237,4 @@ void PosixDisk::KeepOnSuddenEnd(const std::string& name, std::string_view conten
 
 void PosixDisk::ForgetSuddenEnd() noexcept { suddenEnd_.reset(); }
 
-}  // namespace common
+}  // namespace posix

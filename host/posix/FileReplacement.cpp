@@ -1,12 +1,12 @@
-#include "host/common/FileReplacement.h"
+#include "host/posix/FileReplacement.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "host/common/WriteAll.h"
+#include "host/posix/WriteAll.h"
 
-namespace common {
+namespace posix {
 
 namespace {
 
@@ -76,4 +76,4 @@ int OverwriteInPlace(const char* name, const Standing& standing, std::string_vie
     return error;
 }
 
-}  // namespace common
+}  // namespace posix

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <sys/stat.h>
 
-namespace common {
+namespace posix {
 
 // How a complete new file takes the place of the one standing under its name
 // without widening it or cutting its links: the new file takes the old one's
@@ -39,4 +39,4 @@ bool MayOverwrite(const char* name, const Standing& standing);
 // first write may leave the file part old, part new: save a copy first.
 int OverwriteInPlace(const char* name, const Standing& standing, std::string_view contents);
 
-}  // namespace common
+}  // namespace posix

@@ -1,4 +1,4 @@
-#include "host/common/WriteAll.h"
+#include "host/posix/WriteAll.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,7 +10,7 @@
 #include <climits>
 #include <cstdint>
 
-namespace common {
+namespace posix {
 
 namespace {
 
@@ -96,4 +96,4 @@ bool WriteUnlessStalled(int descriptor, std::string_view bytes, std::chrono::nan
     return !done.failed && done.written == bytes.size();
 }
 
-}  // namespace common
+}  // namespace posix

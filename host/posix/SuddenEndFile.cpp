@@ -1,4 +1,4 @@
-#include "host/common/SuddenEndFile.h"
+#include "host/posix/SuddenEndFile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -8,9 +8,9 @@
 #include <random>
 #include <unistd.h>
 
-#include "host/common/WriteAll.h"
+#include "host/posix/WriteAll.h"
 
-namespace common {
+namespace posix {
 
 namespace {
 
@@ -140,4 +140,4 @@ int SuddenEndFile::SaveACopy() const noexcept {
     return -1;
 }
 
-}  // namespace common
+}  // namespace posix

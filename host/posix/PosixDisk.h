@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "host/common/FatalSignalUndo.h"
-#include "host/common/SuddenEndFile.h"
+#include "host/posix/FatalSignalUndo.h"
+#include "host/posix/SuddenEndFile.h"
 #include "pc/Disk.h"
 
-namespace common {
+namespace posix {
 
 // The current directory of a POSIX file system as the PC's disk.
 //
@@ -68,4 +68,4 @@ private:
     std::unique_ptr<SuddenEndFile> suddenEnd_;
 };
 
-}  // namespace common
+}  // namespace posix

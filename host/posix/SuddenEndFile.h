@@ -4,10 +4,10 @@
 #include <string_view>
 #include <vector>
 
-#include "host/common/FatalSignalUndo.h"
-#include "host/common/FileReplacement.h"
+#include "host/posix/FatalSignalUndo.h"
+#include "host/posix/FileReplacement.h"
 
-namespace common {
+namespace posix {
 
 // A finished file that the program is to write only later, kept ready for a
 // fatal signal that ends the process first: every name and line is made here,
@@ -54,4 +54,4 @@ std::vector<std::string> CopyDirectories();
 // Writes what it can of `bytes` within about half a second. Async-signal-safe.
 void WriteBriefly(int descriptor, std::string_view bytes) noexcept;
 
-}  // namespace common
+}  // namespace posix

@@ -16,8 +16,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "host/common/FatalSignalUndo.h"
-#include "host/common/PosixDisk.h"
+#include "host/posix/FatalSignalUndo.h"
+#include "host/posix/PosixDisk.h"
 #include "tests/support/CaseTable.h"
 #include "tests/support/ScratchDirectory.h"
 
@@ -38,7 +38,7 @@ TEST(PosixDisk, AFileTakesItsNameWholeWhenCommitted) {
         SCOPED_TRACE(name);
         ScratchDirectory scratch;
         WriteWholeFile(name, "an earlier one\r\n");
-        common::PosixDisk disk;
+        posix::PosixDisk disk;
         pc::Disk::Handle handle = 0;
         ASSERT_EQ(disk.Create(name, handle), 0);
         ASSERT_EQ(disk.Write(handle, "line one\r\n"), 0);
@@ -55,7 +55,7 @@ TEST(PosixDisk, AFileTakesItsNameWholeWhenCommitted) {
 TEST(PosixDisk, AHiddenNameInUseIsNeverOverwritten) {
     ScratchDirectory scratch;
     WriteWholeFile(HiddenName("X.APP", 0), "someone else's");
-    common::PosixDisk disk;
+    posix::PosixDisk disk;
     pc::Disk::Handle handle = 0;
     ASSERT_EQ(disk.Create("X.APP", handle), 0);
     ASSERT_EQ(disk.Write(handle, "ours"), 0);
@@ -71,7 +71,7 @@ TEST(PosixDisk, WhatIsNeverCommittedGoes) {
     WriteWholeFile("X.APP", "earlier");
     const std::map<std::string, std::string> before = DirectoryContents();
     {
-        common::PosixDisk disk;
+        posix::PosixDisk disk;
         pc::Disk::Handle abandoned = 0, failed = 0, left = 0;
         ASSERT_EQ(disk.Create("X.APP", abandoned), 0);
         disk.Abandon(abandoned);
@@ -92,13 +92,13 @@ TEST(PosixDisk, WhatIsNeverCommittedGoes) {
 // Until it is committed, a fatal signal would remove the file; after, nothing.
 TEST(PosixDisk, AFatalSignalRemovesOnlyWhatIsUnfinished) {
     ScratchDirectory scratch;
-    common::PosixDisk disk;
+    posix::PosixDisk disk;
     pc::Disk::Handle finished = 0, unfinished = 0;
     ASSERT_EQ(disk.Create("A.APP", finished), 0);
     ASSERT_EQ(disk.Commit(finished), 0);
     ASSERT_EQ(disk.Create("B.APP", unfinished), 0);
     ASSERT_EQ(disk.Write(unfinished, "half"), 0);
-    common::RunFatalSignalUndo();
+    posix::RunFatalSignalUndo();
     EXPECT_EQ(DirectoryContents(), (std::map<std::string, std::string>{{"A.APP", ""}}));
     disk.Abandon(unfinished);
 }
@@ -114,7 +114,7 @@ TEST(PosixDisk, ACopyIsSavedPrivatelyInTheTemporaryDirectory) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TemporaryDirectory temporary;
-        common::PosixDisk disk;
+        posix::PosixDisk disk;
         const pc::Disk::SavedCopy copy = disk.SaveCopy(c.name, "the whole report\r\n");
         ASSERT_EQ(copy.error, 0);
         EXPECT_EQ(copy.directory, temporary.Path().string());
@@ -132,7 +132,7 @@ TEST(PosixDisk, ACopyIsSavedPrivatelyInTheTemporaryDirectory) {
 TEST(PosixDisk, WithoutATemporaryDirectoryACopyGoesToSlashTmp) {
     TemporaryDirectory restored;  // puts $TMPDIR back afterwards
     ::unsetenv("TMPDIR");
-    common::PosixDisk disk;
+    posix::PosixDisk disk;
     const pc::Disk::SavedCopy copy = disk.SaveCopy("X.APP", "x");
     EXPECT_EQ(copy.directory, "/tmp");
     ASSERT_EQ(copy.error, 0);
@@ -151,7 +151,7 @@ constexpr gid_t kNoGroup = 65534;
 // it runs in a child process of that user; as nobody, the test needs root.
 int WriteThroughTheDisk(const std::string& name, const std::string& text, bool asNobody) {
     const auto write = [&] {
-        common::PosixDisk disk;
+        posix::PosixDisk disk;
         pc::Disk::Handle handle = 0;
         if (const int error = disk.Create(name, handle)) return error;
         if (const int error = disk.Write(handle, text)) {
@@ -364,7 +364,7 @@ TEST(PosixDisk, AFileKeptForASuddenEndLandsWhereItCan) {
         ::getrlimit(RLIMIT_FSIZE, &previous);
         const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
         {
-            common::PosixDisk disk("smiapp");
+            posix::PosixDisk disk("smiapp");
             disk.KeepOnSuddenEnd("K.APP", "kept\r\n", "kept\n", "wrote K.APP (1 line)");
             CapturedOutput output;
             if (std::string(c.temporary) == "full") {
@@ -372,7 +372,7 @@ TEST(PosixDisk, AFileKeptForASuddenEndLandsWhereItCan) {
                 none.rlim_cur = 0;  // every file the process writes fails, wherever it is
                 ::setrlimit(RLIMIT_FSIZE, &none);
             }
-            common::RunFatalSignalUndo();
+            posix::RunFatalSignalUndo();
             ::setrlimit(RLIMIT_FSIZE, &previous);
             output.Restore();
             std::signal(SIGXFSZ, previousHandler);
@@ -421,13 +421,13 @@ TEST(PosixDisk, AFileKeptForASuddenEndLandsWhereItCan) {
 TEST(PosixDisk, AFileNoLongerKeptIsNotWritten) {
     ScratchDirectory scratch;
     {
-        common::PosixDisk disk;
+        posix::PosixDisk disk;
         disk.KeepOnSuddenEnd("K.APP", "kept\r\n", "kept\n", "wrote K.APP");
         disk.ForgetSuddenEnd();
         disk.KeepOnSuddenEnd("L.APP", "kept\r\n", "kept\n", "wrote L.APP");
     }
     CapturedOutput output;
-    common::RunFatalSignalUndo();
+    posix::RunFatalSignalUndo();
     output.Restore();
     EXPECT_EQ(output.Err(), "");
     EXPECT_TRUE(DirectoryContents().empty());

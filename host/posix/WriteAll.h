@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace common {
+namespace posix {
 
 // Writes every byte, going on after short writes and interrupted calls. False
 // on a failure, with errno saying why. Async-signal-safe.
@@ -36,4 +36,4 @@ BoundedWrite WriteWithin(int descriptor, std::string_view bytes, const WritePati
 // link cannot keep the process from ending. False when not all were written.
 bool WriteUnlessStalled(int descriptor, std::string_view bytes, std::chrono::nanoseconds stall);
 
-}  // namespace common
+}  // namespace posix
