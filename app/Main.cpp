@@ -3,7 +3,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -18,6 +17,7 @@
 #include "app/CpuLimit.h"
 #include "app/ProgramSequence.h"
 #include "host/posix/PosixDisk.h"
+#include "host/posix/Process.h"
 #include "host/posix/WriteAll.h"
 #include "host/terminal/TerminalHost.h"
 #include "pc/Machine.h"
@@ -77,10 +77,8 @@ int main(int argc, char** argv) {
     const bool inWindow = command.action == CommandAction::RunInWindow;
     WarnBeforeTheCpuLimit();
 
-    // A broken output and a file-size limit come back as errors (EPIPE, EFBIG)
-    // that the program reports, rather than as signals that kill it mid-write.
-    std::signal(SIGPIPE, SIG_IGN);
-    std::signal(SIGXFSZ, SIG_IGN);
+    // Every signal is the process's from here on, whichever host runs.
+    posix::Process process;
 
     int openFailure = 0;
     std::optional<OpenedHost> host = OpenHost(inWindow, openFailure);
@@ -90,8 +88,8 @@ int main(int argc, char** argv) {
     std::string report;
     std::string lastCopy;
     std::string notice;
+    posix::PosixDisk disk("smiapp");
     try {
-        posix::PosixDisk disk("smiapp");
         pc::Machine machine(*host->host, disk);
         pc::MachineScope scope(machine);
         machine.Advance(0);
@@ -102,10 +100,12 @@ int main(int argc, char** argv) {
         report = halt.Report();
         lastCopy = halt.LastCopy();
         notice = halt.Notice();
+        // Ended after the report was written: the user is told all the same.
+        if (notice.empty()) notice = disk.KeptFileWritten();
     } catch (const std::exception& error) {
         host->restore();
         std::fprintf(stderr, "smiapp: %s\n", error.what());
-        return 1;
+        return process.EndWith(1);
     }
     host->restore();
     // A terminal that stopped reading is not waited for: the run is over.
@@ -114,5 +114,5 @@ int main(int argc, char** argv) {
     if (!lastCopy.empty() && !posix::WriteUnlessStalled(STDOUT_FILENO, lastCopy, kLastWordsStall))
         notice += std::string(", which failed: ") + std::strerror(errno);
     if (!notice.empty()) posix::WriteUnlessStalled(STDERR_FILENO, "smiapp: " + notice + "\n", kLastWordsStall);
-    return status;
+    return process.EndWith(status);
 }

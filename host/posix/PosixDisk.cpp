@@ -2,15 +2,10 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
-#include <optional>
-#include <vector>
 
-#include "host/posix/FileReplacement.h"
 #include "host/posix/WriteAll.h"
 
 namespace posix {
@@ -18,13 +13,10 @@ namespace posix {
 namespace {
 
 constexpr int kTemporaryNameTries = 100;
+constexpr int kCopyNameTries = 10;
 
-std::string TemporaryName(const std::string& name, int attempt) {
-    return "." + name + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
-}
-
-// Every signal waits while a file is created, renamed or removed, so that
-// what a fatal signal would remove always matches what is in the directory.
+// Every signal waits while a file is created, so that what a fatal signal
+// would remove always matches what is in the directory.
 class SignalsHeld {
 public:
     SignalsHeld() {
@@ -46,51 +38,30 @@ private:
 
 // A directory the process may not create files in, where a file it may
 // write could still be overwritten in place.
-bool ForbidsNewFiles(int error) { return error == EACCES || error == EPERM; }
+bool ForbidsNewFiles(int error) { return error == EACCES || error == EPERM || error == pc::kRefusesRemovals; }
 
 // One try at a private copy in `directory`: its path, or why not.
 pc::Disk::SavedCopy SaveCopyIn(const std::string& directory, const std::string& name, std::string_view contents) {
     pc::Disk::SavedCopy copy;
     copy.directory = directory;
-    const std::string pattern = CopyPath(directory, name, "XXXXXX");
-    const int suffix = int(pattern.size() - pattern.rfind("XXXXXX") - 6);
-    std::vector<char> path(pattern.begin(), pattern.end());
-    path.push_back('\0');
-
-    int descriptor = -1;
-    UndoStep undo = kNoUndo;
-    {
-        SignalsHeld held;
-        descriptor = ::mkstemps(path.data(), suffix);  // mode 0600, never an existing file
-        if (descriptor >= 0) undo = RemoveOnFatalSignal(path.data());
+    for (int attempt = 0; attempt < kCopyNameTries; ++attempt) {
+        const std::string path = CopyPath(directory, name);
+        int descriptor = -1;
+        UndoStep undo = kNoUndo;
+        {
+            SignalsHeld held;
+            descriptor = MakeCopy(path.c_str());
+            if (descriptor >= 0) undo = RemoveOnFatalSignal(path.c_str());
+        }
+        copy.error = descriptor < 0 ? errno : FillCopy(descriptor, path.c_str(), contents);
+        {
+            SignalsHeld held;
+            ForgetUndo(undo);
+        }
+        if (copy.error == 0) copy.path = path;
+        if (copy.error != EEXIST) break;
     }
-    if (descriptor < 0) {
-        copy.error = errno;
-        return copy;
-    }
-    bool saved = WriteAll(descriptor, contents) && ::fsync(descriptor) == 0;
-    copy.error = saved ? 0 : errno;
-    if (::close(descriptor) != 0 && saved) {
-        saved = false;
-        copy.error = errno;
-    }
-    SignalsHeld held;
-    if (saved)
-        copy.path = path.data();
-    else
-        ::unlink(path.data());
-    ForgetUndo(undo);
     return copy;
-}
-
-// Makes the rename itself last. The file is already complete under its
-// name, so a directory that cannot be synced (some file systems refuse) is
-// no reason to call the file failed.
-void SyncDirectory() {
-    if (int directory = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); directory >= 0) {
-        (void)::fsync(directory);
-        ::close(directory);
-    }
 }
 
 }  // namespace
@@ -101,19 +72,26 @@ PosixDisk::~PosixDisk() {
 }
 
 int PosixDisk::Create(const std::string& name, Handle& handle) {
-    Unfinished file{name, {}, -1, 0, {}, kNoUndo};
-    for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
-        std::string temporaryName = TemporaryName(name, attempt);
-        SignalsHeld held;
-        const int descriptor = ::open(temporaryName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (descriptor >= 0) {
-            file.undo = RemoveOnFatalSignal(temporaryName.c_str());
-            file.temporaryName = std::move(temporaryName);
-            file.descriptor = descriptor;
-            break;
+    Unfinished file;
+    file.plan.name = name;
+    for (const std::string& directory : CopyDirectories()) file.plan.copies.push_back(CopyPath(directory, name));
+    if (RefusesRemovals()) {
+        file.createError = pc::kRefusesRemovals;
+    } else {
+        for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
+            std::string temporaryName = TemporaryName(name, attempt);
+            SignalsHeld held;
+            const int descriptor =
+                ::open(temporaryName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+            if (descriptor >= 0) {
+                file.undo = RemoveOnFatalSignal(temporaryName.c_str());
+                file.plan.temporaryName = std::move(temporaryName);
+                file.descriptor = descriptor;
+                break;
+            }
+            file.createError = errno;
+            if (errno != EEXIST) break;
         }
-        file.createError = errno;
-        if (errno != EEXIST) break;
     }
     if (file.descriptor < 0 &&
         !(ForbidsNewFiles(file.createError) && MayOverwrite(name.c_str(), WhatStands(name.c_str()))))
@@ -135,57 +113,19 @@ int PosixDisk::Commit(Handle handle) {
     const auto found = unfinished_.find(handle);
     if (found == unfinished_.end()) return EBADF;
     Unfinished& file = found->second;
-    const Standing standing = WhatStands(file.name.c_str());
-    bool inPlace = file.descriptor < 0;
-    if (!inPlace && !TakeOverAttributes(file.descriptor, standing))
-        inPlace = MayOverwrite(file.name.c_str(), standing);
-
-    int error = 0;
-    if (inPlace) {
-        const std::optional<int> overwritten = OverwriteKeepingACopy(file, standing);
-        // No copy to make it safe: rather the rename that loses a link than a
-        // file that a failure could leave half written.
-        if (!overwritten && !file.temporaryName.empty()) inPlace = false;
-        error = overwritten.value_or(file.createError);
-    }
-    if (!inPlace) {
-        error = Rename(file);
-        if (error == 0) {
-            unfinished_.erase(found);
-            SyncDirectory();
-            return 0;
-        }
-    }
-    if (file.descriptor >= 0) ::close(file.descriptor);
+    const Replaced replaced = PutInPlace(file.plan, file.descriptor, file.createError, file.bytes, file.undo);
     file.descriptor = -1;
-    Remove(handle);
-    return error;
-}
-
-int PosixDisk::Rename(Unfinished& file) {
-    int error = ::fsync(file.descriptor) == 0 ? 0 : errno;
-    if (::close(file.descriptor) != 0 && error == 0) error = errno;
-    file.descriptor = -1;
-    if (error != 0) return error;
-    SignalsHeld held;
-    if (std::rename(file.temporaryName.c_str(), file.name.c_str()) != 0) return errno;
-    ForgetUndo(file.undo);
-    return 0;
-}
-
-// Nothing when no copy could be saved, and nothing was touched.
-std::optional<int> PosixDisk::OverwriteKeepingACopy(const Unfinished& file, const Standing& standing) {
-    const SavedCopy copy = SaveCopy(file.name, file.bytes);
-    if (copy.error != 0) return std::nullopt;
-    const int error = OverwriteInPlace(file.name.c_str(), standing, file.bytes);
-    if (error == 0) {
-        ::unlink(copy.path.c_str());
-        return 0;
+    file.undo = kNoUndo;
+    if (replaced.how == Replaced::How::Failed && replaced.copy >= 0) {
+        leftName_ = file.plan.name;
+        leftContents_ = file.bytes;
+        leftCopy_ = {file.plan.copies[std::size_t(replaced.copy)], {}, 0};
     }
-    leftName_ = file.name;
-    leftContents_ = file.bytes;
-    leftCopy_ = copy;
-    return error;
+    if (replaced.how != Replaced::How::Failed && suddenEnd_ && suddenEnd_->Name() == file.plan.name &&
+        suddenEnd_->Contents() == file.bytes)
+        suddenEnd_->MarkWritten();
+    unfinished_.erase(found);
+    return replaced.how == Replaced::How::Failed ? replaced.error : 0;
 }
 
 void PosixDisk::Abandon(Handle handle) noexcept {
@@ -198,7 +138,7 @@ void PosixDisk::Abandon(Handle handle) noexcept {
 void PosixDisk::Remove(Handle handle) noexcept {
     const auto file = unfinished_.find(handle);
     SignalsHeld held;
-    if (!file->second.temporaryName.empty()) ::unlink(file->second.temporaryName.c_str());
+    if (!file->second.plan.temporaryName.empty()) ::unlink(file->second.plan.temporaryName.c_str());
     ForgetUndo(file->second.undo);
     unfinished_.erase(file);
 }
@@ -211,7 +151,6 @@ pc::Disk::SavedCopy PosixDisk::SaveCopy(const std::string& name, std::string_vie
     }
     SavedCopy copy;
     std::string tried;
-    std::string reasons;
     int firstError = 0;
     for (const std::string& directory : CopyDirectories()) {
         copy = SaveCopyIn(directory, name, contents);
@@ -232,9 +171,13 @@ pc::Disk::SavedCopy PosixDisk::SaveCopy(const std::string& name, std::string_vie
 void PosixDisk::KeepOnSuddenEnd(const std::string& name, std::string_view contents, std::string_view readable,
                                 std::string_view notice) {
     ForgetSuddenEnd();
-    suddenEnd_ = std::make_unique<SuddenEndFile>(program_, name, contents, readable, notice, CopyDirectories());
+    suddenEnd_ = std::make_unique<SuddenEndFile>(program_, name, contents, readable, notice);
 }
 
 void PosixDisk::ForgetSuddenEnd() noexcept { suddenEnd_.reset(); }
+
+std::string PosixDisk::KeptFileWritten() const {
+    return suddenEnd_ && suddenEnd_->Written() ? suddenEnd_->Notice() : std::string();
+}
 
 }  // namespace posix

@@ -36,4 +36,9 @@ BoundedWrite WriteWithin(int descriptor, std::string_view bytes, const WritePati
 // link cannot keep the process from ending. False when not all were written.
 bool WriteUnlessStalled(int descriptor, std::string_view bytes, std::chrono::nanoseconds stall);
 
+// The same for a fatal signal's handler: to a terminal or a pipe, what it
+// takes within about half a second, through a file description of its own.
+// Async-signal-safe.
+void WriteBriefly(int descriptor, std::string_view bytes) noexcept;
+
 }  // namespace posix

@@ -61,7 +61,7 @@ void WriteThroughAStall(bool stalledFromTheStart) {
     report += " dropped in " + std::to_string(MillisecondsSince(start)) + " ms;";
     for (const auto waited = Clock::now(); MillisecondsSince(waited) < 20'000;) {
         session.WaitForInput(100ms);
-        if (session.TakeEvents().redraw) {
+        if (session.TakeRedraw()) {
             session.Write("redrawn:" + report + ".");
             return;
         }
