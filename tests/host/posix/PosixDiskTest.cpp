@@ -14,6 +14,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "host/posix/FatalSignalUndo.h"
@@ -431,4 +432,151 @@ TEST(PosixDisk, AFileNoLongerKeptIsNotWritten) {
     output.Restore();
     EXPECT_EQ(output.Err(), "");
     EXPECT_TRUE(DirectoryContents().empty());
+}
+
+// ---- Access lists, two writers, and directories that refuse removals ----
+
+namespace {
+
+std::string CommandOutput(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r")) {
+        char buffer[512];
+        for (std::size_t read; (read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, read);
+        ::pclose(pipe);
+    }
+    return output;
+}
+
+}  // namespace
+
+// A replaced report keeps its access list and its other extended attributes,
+// as it keeps its mode: whether the commit renames a new file over it or a
+// fatal signal's handler does, the group it shut out stays shut out.
+TEST(PosixDisk, AReplacedFileKeepsItsAccessListAndAttributes) {
+    struct Case {
+        const char* name;
+        bool suddenEnd;
+    } cases[] = {{"committed", false}, {"written on a sudden end", true}};
+    ForEachCase(cases, [](const Case& c) {
+        ScratchDirectory scratch;
+        TemporaryDirectory temporary;
+        WriteWholeFile("R.APP", "the old report\r\n");
+        fs::permissions("R.APP", fs::perms(0664));
+        if (std::system("setfacl -m g::-,u:nobody:rw R.APP 2>/dev/null") != 0)
+            GTEST_SKIP() << "setfacl is missing (scripts/setup --test installs it), or this file system has no ACLs";
+        const bool userAttribute = ::setxattr("R.APP", "user.smiapp-test", "kept", 4, 0) == 0;
+        const std::string acl = CommandOutput("getfacl -c R.APP");
+        ASSERT_NE(acl.find("group::---"), std::string::npos) << acl;
+        const ino_t before = InodeOf("R.APP");
+        if (c.suddenEnd) {
+            posix::PosixDisk disk;
+            disk.KeepOnSuddenEnd("R.APP", "the new one\r\n", "the new one\n", "wrote R.APP");
+            CapturedOutput output;
+            posix::RunFatalSignalUndo();
+        } else {
+            ASSERT_EQ(WriteThroughTheDisk("R.APP", "the new one\r\n", false), 0);
+        }
+        EXPECT_EQ(ReadWholeFile("R.APP"), "the new one\r\n");
+        EXPECT_NE(InodeOf("R.APP"), before) << "a new file, renamed into place";
+        EXPECT_EQ(CommandOutput("getfacl -c R.APP"), acl);
+        if (userAttribute) {
+            char value[16] = {};
+            EXPECT_EQ(::getxattr("R.APP", "user.smiapp-test", value, sizeof value), 4);
+            EXPECT_EQ(std::string(value), "kept");
+        }
+        std::map<std::string, std::string> left = DirectoryContents();
+        left.erase("R.APP");
+        EXPECT_TRUE(left.empty()) << "no temporary file left: " << left.begin()->first;
+    });
+}
+
+// Two programs overwriting a hard-linked report in place never mix: the
+// overwrite waits for the lock another writer holds on the file, and once it
+// has it, writes the whole file over whatever that writer left.
+TEST(PosixDisk, TwoWritersOfAHardLinkedFileNeverMix) {
+    ScratchDirectory scratch;
+    TemporaryDirectory temporary;
+    WriteWholeFile("R.APP", "the old report\r\n");
+    fs::create_hard_link("R.APP", "other name");
+    const int other = ::open("R.APP", O_RDWR);
+    ASSERT_GE(other, 0);
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(other, F_SETLK, &whole), 0);
+
+    const std::string ours(3000, 'o');
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(WriteThroughTheDisk("R.APP", ours, false));
+    // The kernel lists a writer that waits for a lock with "->".
+    bool waits = false;
+    for (int tries = 0; tries < 1000 && !waits; ++tries) {
+        waits = ReadWholeFile("/proc/locks").find("->") != std::string::npos;
+        if (!waits) ::usleep(10'000);
+    }
+    // The other writer's longer report, written while it holds the lock.
+    const std::string theirs(6000, 't');
+    EXPECT_EQ(::pwrite(other, theirs.data(), theirs.size(), 0), ssize_t(theirs.size()));
+    ::close(other);  // the lock goes with it
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(waits) << "the overwrite in place never waited for the lock";
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+    EXPECT_EQ(ReadWholeFile("R.APP"), ours) << "whole, with nothing of the other's after it";
+    EXPECT_EQ(ReadWholeFile("other name"), ours);
+}
+
+// An append-only directory takes files but refuses their removal: no hidden
+// file is made there. An earlier report is overwritten in place; a new one is
+// refused with an error of its own, for the program to save a copy instead,
+// and a sudden end saves that copy itself. Nothing is left in the directory
+// but the report.
+TEST(PosixDisk, ADirectoryThatRefusesRemovalsGetsNoHiddenFile) {
+    struct Case {
+        const char* name;
+        bool earlier;
+        bool suddenEnd;
+    } cases[] = {
+        {"an earlier report", true, false},
+        {"no earlier report", false, false},
+        {"no earlier report, on a sudden end", false, true},
+    };
+    ForEachCase(cases, [](const Case& c) {
+        ScratchDirectory scratch;
+        TemporaryDirectory temporary;
+        fs::create_directory("run");
+        if (c.earlier) WriteWholeFile("run/R.APP", "the old report, longer than the new one\r\n");
+        if (std::system("chattr +a run 2>/dev/null") != 0)
+            GTEST_SKIP() << "an append-only directory needs root and a file system that has them";
+        fs::current_path("run");
+        std::string err;
+        int error = 0;
+        if (c.suddenEnd) {
+            posix::PosixDisk disk("smiapp");
+            disk.KeepOnSuddenEnd("R.APP", "the new one\r\n", "the new one\n", "wrote R.APP");
+            CapturedOutput output;
+            posix::RunFatalSignalUndo();
+            output.Restore();
+            err = output.Err();
+        } else {
+            error = WriteThroughTheDisk("R.APP", "the new one\r\n", false);
+        }
+        const std::map<std::string, std::string> left = DirectoryContents();
+        fs::current_path(scratch.Path());
+        EXPECT_EQ(std::system("chattr -a run"), 0);
+        if (c.earlier) {
+            EXPECT_EQ(error, 0);
+            EXPECT_EQ(left, (std::map<std::string, std::string>{{"R.APP", "the new one\r\n"}}));
+            EXPECT_TRUE(temporary.Contents().empty()) << "the copy goes once the file is whole";
+        } else if (!c.suddenEnd) {
+            EXPECT_EQ(error, pc::kRefusesRemovals);
+            EXPECT_TRUE(left.empty());
+        } else {
+            EXPECT_TRUE(left.empty());
+            ASSERT_EQ(temporary.Contents().size(), 1u) << err;
+            EXPECT_EQ(temporary.Contents().begin()->second, "the new one\r\n");
+            EXPECT_TRUE(err.starts_with("smiapp: ended by a signal; cannot write R.APP; saved it as ")) << err;
+        }
+    });
 }
