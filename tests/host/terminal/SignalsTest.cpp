@@ -366,6 +366,39 @@ TEST(Signals, AFileBeingWrittenIsRemoved) {
     }
 }
 
+namespace {
+
+// Deeper and deeper until the stack is gone.
+[[gnu::noinline]] int Overflow(int depth) {
+    volatile char frame[1024];
+    frame[0] = char(depth);
+    return depth > 1'000'000'000 ? frame[0] : Overflow(depth + 1) + frame[0];
+}
+
+}  // namespace
+
+// A stack overflow under a small stack limit (ulimit -s 56): the fatal
+// signal's handler runs on a stack of its own, so the terminal is given back
+// as for any other fatal signal.
+TEST(Signals, AStackOverflowGivesTheTerminalBack) {
+    PseudoTerminal terminal([] {
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        posix::Process process;
+        terminal::TerminalSession session;
+        session.Write("taken.");
+        rlimit stack{};
+        ::getrlimit(RLIMIT_STACK, &stack);
+        stack.rlim_cur = 56 * 1024;
+        ::setrlimit(RLIMIT_STACK, &stack);
+        std::printf("%d", Overflow(0));
+    });
+    ASSERT_TRUE(PumpUntil({&terminal}, [](PseudoTerminal& t) { return t.Ended(); }));
+    EXPECT_TRUE(terminal.Shows("taken."));
+    EXPECT_EQ(DescribeStatus(terminal.Status()), KilledBy(SIGSEGV));
+    ExpectTerminalGivenBack(terminal);
+}
+
 // While the session holds the terminal, pastes come marked and xterm sends Alt
 // as ESC and the key. Each taking saves the user's meta-sends-escape before
 // setting it, and each giving back restores it: a stop (not carried out here,
