@@ -175,6 +175,8 @@ Process::~Process() {
 int Process::WakeDescriptor() { return gWake[0]; }
 
 Process::Events Process::TakeEvents() {
+    // Asked on every look at the input: nothing to take costs no call.
+    if (!gInterrupts.load() && !gInputEnded.load() && !gResized.load() && !gResumed.load()) return {};
     char drain[64];
     while (gWake[0] >= 0 && ::read(gWake[0], drain, sizeof drain) > 0) {
     }
