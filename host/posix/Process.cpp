@@ -27,8 +27,9 @@ bool gMade = false;
 
 static_assert(std::atomic<int>::is_always_lock_free, "a handler may only touch lock-free atomics");
 
-// Deep enough for the undo registry's writes, whatever the program's stack did.
-constexpr std::size_t kHandlerStack = 64 * 1024;
+// Deep enough for the undo registry's writes (a sanitizer's frames included),
+// whatever the program's stack did.
+constexpr std::size_t kHandlerStack = 256 * 1024;
 
 void Wake() {
     const int saved = errno;

@@ -82,6 +82,24 @@ TEST(OutputFile, AFailedStepHaltsAtTheCallerWithTheDisksErrorAndKeepsTheContents
     });
 }
 
+// A directory that refuses removals is no error number of the system's: its
+// own status, beyond them all, and its own words, the report kept as a copy.
+TEST(OutputFile, ADirectoryThatRefusesRemovalsHaltsWithAStatusOfItsOwn) {
+    HeadlessRun run;
+    run.Disk().Refuse(Step::Create, pc::kRefusesRemovals);
+    try {
+        pc::OutputFile file("X.APP", "the whole report\r\n", "the whole report\n",
+                            pc::SourceLocation::current("src/app/Writer.cpp", 10));
+        ADD_FAILURE() << "no halt";
+    } catch (const pc::ProgramHalt& halt) {
+        EXPECT_EQ(halt.ExitStatus(), 254);
+        EXPECT_EQ(halt.Report(), "Runtime error 254 at app/Writer.cpp:10.\r\n");
+        EXPECT_EQ(halt.Notice(), "cannot write X.APP: the directory refuses the removal of files (append-only); "
+                                 "saved it as saved/X.APP instead");
+    }
+    EXPECT_EQ(run.Disk().Copies(), (std::map<std::string, std::string>{{"saved/X.APP", "the whole report\r\n"}}));
+}
+
 TEST(OutputFile, OneNeverClosedIsAbandoned) {
     HeadlessRun run;
     {
