@@ -1,10 +1,10 @@
 #include "host/posix/FileReplacement.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <random>
+#include <string_view>
 #include <sys/xattr.h>
 #include <unistd.h>
 #if defined(__linux__)
@@ -12,6 +12,7 @@
 #include <sys/ioctl.h>
 #endif
 
+#include "host/posix/SignalsHeld.h"
 #include "host/posix/WriteAll.h"
 
 namespace posix {
@@ -32,29 +33,8 @@ int Reserve(int descriptor, std::size_t size) {
     return 0;
 }
 
-// Every signal waits while a file is renamed or removed, so that what a
-// fatal signal would remove always matches what is in the directory.
-class SignalsHeld {
-public:
-    SignalsHeld() {
-        sigset_t all;
-        sigfillset(&all);
-        ::sigprocmask(SIG_BLOCK, &all, &previous_);
-    }
-    ~SignalsHeld() {
-        const int saved = errno;
-        ::sigprocmask(SIG_SETMASK, &previous_, nullptr);
-        errno = saved;
-    }
-    SignalsHeld(const SignalsHeld&) = delete;
-    SignalsHeld& operator=(const SignalsHeld&) = delete;
-
-private:
-    sigset_t previous_;
-};
-
 // The extended attributes of the file standing, the ACL among them
-// (system.posix_acl_access), given to the new one. They are copied as they
+// (system.posix_acl_access), given to the new one, but for its security label. They are copied as they
 // are, rather than through libacl, which allocates and so has no place in a
 // signal's handler. False when one could not be given.
 bool TakeOverExtendedAttributes(int descriptor, const char* name) {
@@ -68,6 +48,8 @@ bool TakeOverExtendedAttributes(int descriptor, const char* name) {
         std::size_t keyLength = 0;
         while (at + ssize_t(keyLength) < length && key[keyLength]) ++keyLength;
         at += ssize_t(keyLength) + 1;
+        // A security label is the policy's to give, as to any new file.
+        if (std::string_view(key, keyLength).starts_with("security.")) continue;
         const ssize_t size = ::lgetxattr(name, key, value, sizeof value);
         if (size < 0 || ::fsetxattr(descriptor, key, value, std::size_t(size), 0) != 0) all = false;
     }

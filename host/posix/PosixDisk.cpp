@@ -1,11 +1,11 @@
 #include "host/posix/PosixDisk.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "host/posix/SignalsHeld.h"
 #include "host/posix/WriteAll.h"
 
 namespace posix {
@@ -14,27 +14,6 @@ namespace {
 
 constexpr int kTemporaryNameTries = 100;
 constexpr int kCopyNameTries = 10;
-
-// Every signal waits while a file is created, so that what a fatal signal
-// would remove always matches what is in the directory.
-class SignalsHeld {
-public:
-    SignalsHeld() {
-        sigset_t all;
-        sigfillset(&all);
-        ::sigprocmask(SIG_BLOCK, &all, &previous_);
-    }
-    ~SignalsHeld() {
-        const int saved = errno;
-        ::sigprocmask(SIG_SETMASK, &previous_, nullptr);
-        errno = saved;
-    }
-    SignalsHeld(const SignalsHeld&) = delete;
-    SignalsHeld& operator=(const SignalsHeld&) = delete;
-
-private:
-    sigset_t previous_;
-};
 
 // A directory the process may not create files in, where a file it may
 // write could still be overwritten in place.
