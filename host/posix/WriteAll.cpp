@@ -103,9 +103,6 @@ int OpenOwnDescription(int descriptor) noexcept {
     return ::open(path, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
 }
 
-using namespace std::chrono_literals;
-constexpr WritePatience kBriefly{.stall = 200ms, .total = 500ms};
-
 }  // namespace
 
 bool WriteUnlessStalled(int descriptor, std::string_view bytes, std::chrono::nanoseconds stall) {

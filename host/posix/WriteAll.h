@@ -27,6 +27,11 @@ struct BoundedWrite {
     bool failed = false;  // the descriptor refused them; errno says why
 };
 
+// For a fatal signal's handler, which holds every other signal: what the
+// descriptor takes soon, whatever it does.
+inline constexpr WritePatience kBriefly{.stall = std::chrono::milliseconds(200),
+                                        .total = std::chrono::milliseconds(500)};
+
 // Writes as much of `bytes` to a non-blocking descriptor as it takes within
 // `patience`. Async-signal-safe.
 BoundedWrite WriteWithin(int descriptor, std::string_view bytes, const WritePatience& patience);

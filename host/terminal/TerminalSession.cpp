@@ -86,9 +86,8 @@ using namespace std::chrono_literals;
 bool BreakOrEndWaiting() { return posix::Process::BreakOrEndWaiting(); }
 constexpr posix::WritePatience kWriting{.stall = TerminalSession::kStall, .giveUp = BreakOrEndWaiting};
 constexpr posix::WritePatience kLeaving{.stall = TerminalSession::kStall};
-// A fatal signal's handler holds every other signal: it gives the terminal
-// back as best it can, and soon, whatever the terminal does.
-constexpr posix::WritePatience kDying{.stall = 200ms, .total = 500ms};
+// A fatal signal's handler gives the terminal back as best it can, and soon.
+constexpr posix::WritePatience kDying = posix::kBriefly;
 
 // Async-signal-safe. The modes are set at once: draining first would wait
 // for a terminal that may never read again. Frame data still queued for a
