@@ -181,11 +181,11 @@ std::string HostApplicationFileName() {
 }
 
 void ShowSendingInstructions() {
-    // Every answer is in: from here on the report is kept however the run
-    // ends, but for a Ctrl-C, which is the user's own choice.
+    // Every answer is in: from here on, until it is safely written, the
+    // report is kept however the run ends, but for a Ctrl-C, which is the
+    // user's own choice.
     const std::string report = ComposeReport(ReportLines());
-    const pc::KeptOnSuddenEnd kept(HostApplicationFileName(), report, ApplicationReportInUtf8(report),
-                                   ApplicationFileNotice());
+    pc::KeepOnSuddenEnd(HostApplicationFileName(), report, ApplicationReportInUtf8(report), ApplicationFileNotice());
     try {
         WriteInstructionLine(ShortText(InstructionsBefore));
         WriteInstructionLine(ShortText(InstructionsSendPrefix) + ApplicationFileName +
@@ -194,7 +194,10 @@ void ShowSendingInstructions() {
         ShowPausePrompt(31, 24);
         GetKey();
     } catch (const pc::ProgramHalt& halt) {
-        if (!InputHasEnded()) throw;
+        if (!InputHasEnded()) {
+            pc::ForgetSuddenEnd();
+            throw;
+        }
         WriteApplicationFile();
         throw pc::ProgramHalt(halt.ExitStatus(), halt.Report(),
                               "the input ended at the sending instructions; " + ApplicationFileNotice());
@@ -202,13 +205,20 @@ void ShowSendingInstructions() {
 }
 
 // The report is composed whole first: should the file fail, it is kept
-// elsewhere. Each line is still written and checked as it comes.
+// elsewhere. Each line is still written and checked as it comes. Kept for a
+// sudden end since the sending instructions, it is no longer once committed,
+// nor once the failure has kept it elsewhere.
 void WriteApplicationFile() {
     const std::vector<std::string> lines = ReportLines();
     const std::string report = ComposeReport(lines);
     pc::OutputFile file(HostApplicationFileName(), report, ApplicationReportInUtf8(report));
-    for (const std::string& line : lines) file.Write(line);
-    file.Close();
+    try {
+        for (const std::string& line : lines) file.Write(line);
+        file.Close();
+    } catch (const pc::ProgramHalt&) {
+        pc::ForgetSuddenEnd();
+        throw;
+    }
 }
 
 std::string ApplicationFileNotice() {

@@ -3,7 +3,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -17,8 +16,9 @@
 #include "app/CommandLine.h"
 #include "app/CpuLimit.h"
 #include "app/ProgramSequence.h"
-#include "host/common/PosixDisk.h"
-#include "host/common/WriteAll.h"
+#include "host/posix/PosixDisk.h"
+#include "host/posix/Process.h"
+#include "host/posix/WriteAll.h"
 #include "host/terminal/TerminalHost.h"
 #include "pc/Machine.h"
 #include "pc/ProgramHalt.h"
@@ -77,10 +77,8 @@ int main(int argc, char** argv) {
     const bool inWindow = command.action == CommandAction::RunInWindow;
     WarnBeforeTheCpuLimit();
 
-    // A broken output and a file-size limit come back as errors (EPIPE, EFBIG)
-    // that the program reports, rather than as signals that kill it mid-write.
-    std::signal(SIGPIPE, SIG_IGN);
-    std::signal(SIGXFSZ, SIG_IGN);
+    // Every signal is the process's from here on, whichever host runs.
+    posix::Process process;
 
     int openFailure = 0;
     std::optional<OpenedHost> host = OpenHost(inWindow, openFailure);
@@ -90,8 +88,8 @@ int main(int argc, char** argv) {
     std::string report;
     std::string lastCopy;
     std::string notice;
+    posix::PosixDisk disk("smiapp");
     try {
-        common::PosixDisk disk("smiapp");
         pc::Machine machine(*host->host, disk);
         pc::MachineScope scope(machine);
         machine.Advance(0);
@@ -102,17 +100,19 @@ int main(int argc, char** argv) {
         report = halt.Report();
         lastCopy = halt.LastCopy();
         notice = halt.Notice();
+        // Ended after the report was written: the user is told all the same.
+        if (notice.empty()) notice = disk.KeptFileWritten();
     } catch (const std::exception& error) {
         host->restore();
         std::fprintf(stderr, "smiapp: %s\n", error.what());
-        return 1;
+        return process.EndWith(1);
     }
     host->restore();
     // A terminal that stopped reading is not waited for: the run is over.
     std::fflush(stdout);
-    common::WriteUnlessStalled(STDOUT_FILENO, report, kLastWordsStall);
-    if (!lastCopy.empty() && !common::WriteUnlessStalled(STDOUT_FILENO, lastCopy, kLastWordsStall))
+    posix::WriteUnlessStalled(STDOUT_FILENO, report, kLastWordsStall);
+    if (!lastCopy.empty() && !posix::WriteUnlessStalled(STDOUT_FILENO, lastCopy, kLastWordsStall))
         notice += std::string(", which failed: ") + std::strerror(errno);
-    if (!notice.empty()) common::WriteUnlessStalled(STDERR_FILENO, "smiapp: " + notice + "\n", kLastWordsStall);
-    return status;
+    if (!notice.empty()) posix::WriteUnlessStalled(STDERR_FILENO, "smiapp: " + notice + "\n", kLastWordsStall);
+    return process.EndWith(status);
 }

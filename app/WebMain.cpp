@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/ProgramSequence.h"
-#include "host/common/PosixDisk.h"
+#include "host/posix/PosixDisk.h"
 #include "host/web/PageDisk.h"
 #include "host/web/WebHost.h"
 #include "pc/Machine.h"
@@ -24,7 +24,7 @@ int main() {
     int status = 0;
     std::string report;
     try {
-        common::PosixDisk files;
+        posix::PosixDisk files;
         web::PageDisk disk(files, web::OfferToThePage);
         pc::Machine machine(host, disk);
         pc::MachineScope scope(machine);

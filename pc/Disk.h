@@ -5,6 +5,12 @@
 
 namespace pc {
 
+// The error a disk gives for a new file in a directory that takes files but
+// refuses their removal (append-only), where no file can be written whole or
+// not at all. Beyond every system's error number, so that its exit status is
+// its own.
+inline constexpr int kRefusesRemovals = 254;
+
 // The host's file system, as the PC's file service meets it. A file is
 // written whole under a name of the host's choosing and put in place under
 // its own name only once it is complete, so an earlier file of that name
@@ -39,7 +45,9 @@ public:
     // `name` on its way out, where it can, else keeps them elsewhere, and
     // tells the user in one line. `readable` is the same as the user reads
     // it, for when no file can be written; `notice` what the user is told
-    // once the file is written. One at a time: a new one replaces the last.
+    // once the file is written. It is kept through the writing of `name`:
+    // once a commit of it puts those contents in place, a sudden end only
+    // tells the user so. One at a time: a new one replaces the last.
     virtual void KeepOnSuddenEnd(const std::string& name, std::string_view contents,
                                  std::string_view readable, std::string_view notice) {
         (void)name, (void)contents, (void)readable, (void)notice;

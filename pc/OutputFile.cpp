@@ -27,16 +27,25 @@ void OutputFile::Close(SourceLocation where) {
     if (const int error = disk_.Commit(handle_)) Fail(error, where);
 }
 
+namespace {
+
+std::string DiskErrorText(int error) {
+    if (error == kRefusesRemovals) return "the directory refuses the removal of files (append-only)";
+    return std::strerror(error);
+}
+
+}  // namespace
+
 void OutputFile::Fail(int error, SourceLocation where) {
     Abandon();
-    std::string notice = "cannot write " + name_ + ": " + std::strerror(error);
+    std::string notice = "cannot write " + name_ + ": " + DiskErrorText(error);
     std::string lastCopy;
     if (!contents_.empty()) {
         const Disk::SavedCopy copy = disk_.SaveCopy(name_, contents_);
         if (copy.error == 0) {
             notice += "; saved it as " + copy.path + " instead";
         } else {
-            notice += "; cannot save it in " + copy.directory + " either: " + std::strerror(copy.error);
+            notice += "; cannot save it in " + copy.directory + " either: " + DiskErrorText(copy.error);
             if (!readable_.empty()) {
                 notice += "; printed it on standard output instead";
                 lastCopy = readable_;
@@ -51,12 +60,11 @@ void OutputFile::Abandon() noexcept {
     open_ = false;
 }
 
-KeptOnSuddenEnd::KeptOnSuddenEnd(const std::string& name, std::string_view contents,
-                                 std::string_view readable, std::string_view notice)
-    : disk_(CurrentMachine().Disk()) {
-    disk_.KeepOnSuddenEnd(name, contents, readable, notice);
+void KeepOnSuddenEnd(const std::string& name, std::string_view contents, std::string_view readable,
+                     std::string_view notice) {
+    CurrentMachine().Disk().KeepOnSuddenEnd(name, contents, readable, notice);
 }
 
-KeptOnSuddenEnd::~KeptOnSuddenEnd() { disk_.ForgetSuddenEnd(); }
+void ForgetSuddenEnd() noexcept { CurrentMachine().Disk().ForgetSuddenEnd(); }
 
 }  // namespace pc

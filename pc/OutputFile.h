@@ -47,18 +47,11 @@ private:
 };
 
 // A finished file that the program writes only later (after a last key, say):
-// while this stands, a sudden end of the process writes it on the way out,
-// as the host's disk can (Disk::KeepOnSuddenEnd).
-class KeptOnSuddenEnd {
-public:
-    KeptOnSuddenEnd(const std::string& name, std::string_view contents, std::string_view readable,
-                    std::string_view notice);
-    ~KeptOnSuddenEnd();
-    KeptOnSuddenEnd(const KeptOnSuddenEnd&) = delete;
-    KeptOnSuddenEnd& operator=(const KeptOnSuddenEnd&) = delete;
-
-private:
-    Disk& disk_;
-};
+// from here a sudden end of the process writes it on the way out, as the
+// host's disk can (Disk::KeepOnSuddenEnd), through its own writing, until a
+// commit has put it in place or it is forgotten.
+void KeepOnSuddenEnd(const std::string& name, std::string_view contents, std::string_view readable,
+                     std::string_view notice);
+void ForgetSuddenEnd() noexcept;
 
 }  // namespace pc

@@ -30,6 +30,8 @@ int MemoryDisk::Commit(Handle handle) {
     const auto file = unfinished_.find(handle);
     if (file == unfinished_.end()) return EBADF;
     const int error = Refused(Step::Commit);
+    if (error == 0 && kept_ && kept_->name == file->second.name && kept_->contents == file->second.bytes)
+        kept_.reset();  // safely written: nothing to do on a sudden end
     if (error == 0) files_[file->second.name] = std::move(file->second.bytes);
     unfinished_.erase(file);
     return error;

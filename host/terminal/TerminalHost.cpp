@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "host/posix/EnvironmentVariables.h"
+#include "host/posix/Process.h"
 #include "host/terminal/ColourDepth.h"
 #include "host/terminal/ConsolePalette.h"
 #include "host/terminal/FrameRenderer.h"
@@ -170,13 +171,14 @@ void TerminalPort::ReadWaitingInput() {
 }
 
 void TerminalPort::HandleEvents(Input& input) {
-    const TerminalSession::Events events = session_.TakeEvents();
+    const posix::Process::Events events = posix::Process::TakeEvents();
+    const bool redraw = session_.TakeRedraw();
     // Each one: a second Ctrl-C while the first waits ends the program at once.
     input.keys.insert(input.keys.end(), std::size_t(events.interrupts), pc::BreakEvent);
-    if (events.hangUp) inputEnded_ = true;
+    if (events.inputEnded) inputEnded_ = true;
     if (events.resumed) session_.Reenter();
-    if (events.resumed || events.redraw) renderer_.Invalidate();
-    if (events.resized || events.resumed || events.redraw) {
+    if (events.resumed || redraw) renderer_.Invalidate();
+    if (events.resized || events.resumed || redraw) {
         const TerminalSession::Size size = session_.QuerySize();
         renderer_.SetTerminalSize(size.columns, size.rows);
         if (haveFrame_) Send(renderer_.Render(lastFrame_));

@@ -14,8 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "host/common/FatalSignalUndo.h"
-#include "host/common/WriteAll.h"
+#include "host/posix/FatalSignalUndo.h"
+#include "host/posix/Process.h"
+#include "host/posix/WriteAll.h"
 
 namespace terminal {
 
@@ -64,7 +65,7 @@ termios RawModeOf(termios mode) {
     return mode;
 }
 
-// ---- State the signal handlers reach: one session per process ----
+// ---- State the undo step and the stop hook reach: one session per process ----
 
 int gFd = -1, gOut = -1;
 termios gSaved;
@@ -74,55 +75,31 @@ char gInputModeTake[TerminalSession::kMaxInputMode], gInputModeGiveBack[Terminal
 std::size_t gInputModeTakeSize = 0;
 volatile std::sig_atomic_t gInputModeGiveBackSize = 0;
 volatile std::sig_atomic_t gActive = 0;
-volatile std::sig_atomic_t gInterrupts = 0, gHangUp = 0, gResized = 0, gResumed = 0;
-volatile std::sig_atomic_t gCut = 0;  // the last write ended within what it wrote
-int gWake[2] = {-1, -1};
+volatile std::sig_atomic_t gCut = 0;      // the last write ended within what it wrote
+volatile std::sig_atomic_t gStalled = 0;  // frame data the terminal did not read is queued
 
 using namespace std::chrono_literals;
 
 // Frames wait for a terminal that keeps reading, however slowly, but not for
-// one that stopped, nor past a Ctrl-C or a hang-up, which the program is to
-// see at once.
-bool InterruptedOrHungUp() { return gInterrupts || gHangUp; }
-constexpr common::WritePatience kWriting{.stall = TerminalSession::kStall, .giveUp = InterruptedOrHungUp};
-constexpr common::WritePatience kLeaving{.stall = TerminalSession::kStall};
-// A fatal signal's handler holds every other signal: it gives the terminal
-// back as best it can, and soon, whatever the terminal does.
-constexpr common::WritePatience kDying{.stall = 200ms, .total = 500ms};
-
-constexpr int kNotedSignals[] = {SIGINT, SIGHUP, SIGWINCH, SIGCONT};
-
-// Every other signal whose default action ends the process, and which can be
-// caught. SIGPIPE and SIGXFSZ are not here: the program ignores them, so that
-// a broken output or a file-size limit comes back as an error.
-std::vector<int> FatalSignals() {
-    std::vector<int> signals = {SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE, SIGUSR1,
-                                SIGSEGV, SIGUSR2, SIGALRM, SIGTERM,   SIGXCPU, SIGVTALRM,
-                                SIGPROF, SIGSYS};
-#ifdef SIGSTKFLT
-    signals.push_back(SIGSTKFLT);
-#endif
-#ifdef SIGPWR
-    signals.push_back(SIGPWR);
-#endif
-#ifdef SIGPOLL
-    signals.push_back(SIGPOLL);
-#endif
-#ifdef SIGEMT
-    signals.push_back(SIGEMT);
-#endif
-    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) signals.push_back(signal);
-    return signals;
-}
-
-// How each signal was handled before the session, to hand back at its end.
-struct sigaction gPrevious[NSIG];
-std::vector<int> gTaken;
+// one that stopped, nor past a Ctrl-C or the input's end, which the program
+// is to see at once.
+bool BreakOrEndWaiting() { return posix::Process::BreakOrEndWaiting(); }
+constexpr posix::WritePatience kWriting{.stall = TerminalSession::kStall, .giveUp = BreakOrEndWaiting};
+constexpr posix::WritePatience kLeaving{.stall = TerminalSession::kStall};
+// A fatal signal's handler gives the terminal back as best it can, and soon.
+constexpr posix::WritePatience kDying = posix::kBriefly;
 
 // Async-signal-safe. The modes are set at once: draining first would wait
-// for a terminal that may never read again. The keyboard's mode goes first,
-// on the screen it was pushed on.
-void GiveBack(const common::WritePatience& patience) {
+// for a terminal that may never read again. Frame data still queued for a
+// stalled terminal is dropped first, so that the reset is what a terminal
+// that reads again finds. The keyboard's mode goes first, on the screen it
+// was pushed on.
+void GiveBack(const posix::WritePatience& patience) {
+    if (gStalled) {
+        ::tcflush(gOut, TCOFLUSH);
+        gStalled = 0;
+        gCut = 1;
+    }
     char bytes[1 + TerminalSession::kMaxInputMode + TerminalSession::kMaxColourRestore + kLeaveModes.size()];
     std::size_t size = 0;
     if (gCut) bytes[size++] = kCancel;
@@ -133,99 +110,27 @@ void GiveBack(const common::WritePatience& patience) {
     size += gColourRestoreSize;
     std::memcpy(bytes + size, kLeaveModes.data(), kLeaveModes.size());
     size += kLeaveModes.size();
-    const std::size_t written = common::WriteWithin(gOut, std::string_view(bytes, size), patience).written;
+    const std::size_t written = posix::WriteWithin(gOut, std::string_view(bytes, size), patience).written;
     if (written > 0) gCut = written < size;
     ::tcsetattr(gFd, TCSANOW, &gSaved);
 }
 
-// What a fatal signal undoes of the session.
+// The session's one undo step, for a fatal signal.
 void GiveBackIfTaken() noexcept {
     if (!gActive) return;
     gActive = 0;
     GiveBack(kDying);
 }
-common::UndoStep gUndo = common::kNoUndo;
+posix::UndoStep gUndo = posix::kNoUndo;
 
-void Wake() {
-    const int saved = errno;
-    const char byte = 0;
-    [[maybe_unused]] const ssize_t ignored = ::write(gWake[1], &byte, 1);
-    errno = saved;
-}
-
-void OnNotedSignal(int signal) {
-    if (signal == SIGINT) gInterrupts = gInterrupts + 1;
-    if (signal == SIGHUP) gHangUp = 1;
-    if (signal == SIGWINCH) gResized = 1;
-    if (signal == SIGCONT) gResumed = 1;
-    Wake();
-}
-
-// The ways the process stops, each given the terminal back first.
-constexpr int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
-
-// What a handler holds off while it runs, besides its own signal.
-enum class Hold { Nothing, Stops, Everything };
-
-void Install(int signal, void (*handler)(int), Hold hold = Hold::Nothing) {
-    struct sigaction action {};
-    action.sa_handler = handler;
-    if (hold == Hold::Everything)
-        sigfillset(&action.sa_mask);
-    else
-        sigemptyset(&action.sa_mask);
-    if (hold == Hold::Stops)
-        for (int stop : kStopSignals) sigaddset(&action.sa_mask, stop);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(signal, &action, nullptr);
-}
-
-// Takes a signal over for the session, noting how it was handled before.
-void Take(int signal, void (*handler)(int), Hold hold = Hold::Nothing) {
-    ::sigaction(signal, nullptr, &gPrevious[signal]);
-    Install(signal, handler, hold);
-    gTaken.push_back(signal);
-}
-
-bool IgnoredOnTheWayIn(int signal) {
-    struct sigaction current {};
-    ::sigaction(signal, nullptr, &current);
-    return current.sa_handler == SIG_IGN;
-}
-
-// The terminal back and no half-written file left, and whatever else was
-// registered undone; then the signal does what it would have done, so the
-// shell sees the status it expects.
-void OnFatalSignal(int signal) {
-    common::RunFatalSignalUndo();
-    Install(signal, SIG_DFL);
-    ::raise(signal);
-}
-
-// Ctrl-Z, a stop from outside, or a terminal read or mode change from the
-// background: the terminal is given back first and taken again (through
-// SIGCONT) on return. The stop is the signal's own, so that the shell says
-// which it was. Given back, the terminal is not touched again until it is
-// taken: a process that the terminal's change of modes stopped in the
-// background changes nothing of the shell's.
-void OnStop(int signal) {
-    const int saved = errno;
-    if (gActive) {
-        GiveBack(kLeaving);
-        gActive = 0;
-    }
-    Install(signal, SIG_DFL);
-    sigset_t stop;
-    sigemptyset(&stop);
-    sigaddset(&stop, signal);
-    ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-    ::raise(signal);
-    // Running again: continued, or never stopped (an orphaned process group
-    // ignores the stop). Either way the terminal is to be taken back.
-    Install(signal, OnStop, Hold::Stops);
-    gResumed = 1;
-    Wake();
-    errno = saved;
+// A stop gives the terminal back; SIGCONT takes it again. Given back, the
+// terminal is not touched again until it is taken: a process that the
+// terminal's change of modes stopped in the background changes nothing of
+// the shell's.
+void GiveBackForAStop() noexcept {
+    if (!gActive) return;
+    GiveBack(kLeaving);
+    gActive = 0;
 }
 
 }  // namespace
@@ -245,28 +150,16 @@ TerminalSession::TerminalSession(std::string_view colourRestore) {
         ::close(fd_);
         throw std::runtime_error(std::string("cannot open the terminal for output: ") + std::strerror(error));
     }
-    if (::pipe2(gWake, O_NONBLOCK | O_CLOEXEC) != 0) {
-        const int error = errno;
-        ::close(fd_);
-        ::close(out_);
-        throw std::runtime_error(std::string("cannot make a pipe: ") + std::strerror(error));
-    }
     gFd = fd_;
     gOut = out_;
     gCut = 0;
     gColourRestoreSize = colourRestore.copy(gColourRestore, sizeof gColourRestore);
     gInputModeTakeSize = 0;
     gInputModeGiveBackSize = 0;
-    for (int signal : kNotedSignals) Take(signal, OnNotedSignal);
-    // One ignored on the way in (nohup, a background job) stays ignored.
-    for (int signal : FatalSignals())
-        if (!IgnoredOnTheWayIn(signal)) Take(signal, OnFatalSignal, Hold::Everything);
-    Take(SIGTSTP, OnStop, Hold::Stops);
-    for (int signal : {SIGTTIN, SIGTTOU})
-        if (!IgnoredOnTheWayIn(signal)) Take(signal, OnStop, Hold::Stops);
-    gUndo = common::UndoOnFatalSignal(GiveBackIfTaken);
+    gStalled = 0;
+    gUndo = posix::UndoOnFatalSignal(GiveBackIfTaken);
+    posix::Process::SetStopHook(GiveBackForAStop);
     Reenter();
-    gResumed = 0;
 }
 
 TerminalSession::~TerminalSession() { Restore(); }
@@ -302,14 +195,10 @@ void TerminalSession::Restore() {
     if (restored_) return;
     restored_ = true;
     gActive = 0;
+    posix::Process::SetStopHook(nullptr);
     GiveBack(kLeaving);
-    common::ForgetUndo(gUndo);
-    gUndo = common::kNoUndo;
-    for (int signal : gTaken) ::sigaction(signal, &gPrevious[signal], nullptr);
-    gTaken.clear();
-    ::close(gWake[0]);
-    ::close(gWake[1]);
-    gWake[0] = gWake[1] = -1;
+    posix::ForgetUndo(gUndo);
+    gUndo = posix::kNoUndo;
     ::close(fd_);
     ::close(out_);
     gFd = fd_ = -1;
@@ -327,7 +216,7 @@ TerminalSession::Wait TerminalSession::WaitForInput(std::chrono::nanoseconds tim
     // Once the terminal has hung up it is no longer watched, or every wait
     // would end at once; nor is its output, but while it is stalled.
     pollfd fds[3] = {{inputEnded_ ? -1 : fd_, POLLIN, 0},
-                     {gWake[0], POLLIN, 0},
+                     {posix::Process::WakeDescriptor(), POLLIN, 0},
                      {stalled_ && !inputEnded_ ? out_ : -1, POLLOUT, 0}};
     if (timeout.count() < 0) timeout = {};
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout);
@@ -353,26 +242,11 @@ std::string TerminalSession::Read() {
     }
 }
 
-TerminalSession::Events TerminalSession::TakeEvents() {
-    Events events;
-    events.redraw = std::exchange(redrawOwed_, false);
-    if (!gInterrupts && !gHangUp && !gResized && !gResumed) return events;
-    char drain[64];
-    while (::read(gWake[0], drain, sizeof drain) > 0) {
-    }
-    events.interrupts = gInterrupts;
-    events.hangUp = gHangUp;
-    events.resized = gResized;
-    events.resumed = gResumed;
-    gInterrupts = 0;
-    gHangUp = 0;
-    gResized = 0;
-    gResumed = 0;
-    return events;
-}
+bool TerminalSession::TakeRedraw() { return std::exchange(redrawOwed_, false); }
 
 void TerminalSession::OweRedrawOnceWritable() {
     stalled_ = false;
+    gStalled = 0;
     redrawOwed_ = true;
 }
 
@@ -394,7 +268,7 @@ bool TerminalSession::Write(std::string_view bytes) {
         whole += bytes;
         bytes = whole;
     }
-    const common::BoundedWrite done = common::WriteWithin(out_, bytes, kWriting);
+    const posix::BoundedWrite done = posix::WriteWithin(out_, bytes, kWriting);
     if (done.failed) return false;
     if (done.written == bytes.size()) {
         gCut = 0;
@@ -414,6 +288,7 @@ bool TerminalSession::Write(std::string_view bytes) {
     }
     if (done.written > 0) gCut = 1;
     stalled_ = true;
+    gStalled = 1;
     return true;
 }
 

@@ -7,10 +7,12 @@
 
 namespace terminal {
 
-// The controlling terminal, taken over for the run: raw mode, the alternate
-// screen, and the signals that concern it. Every way out gives it back as it
-// was found, a fatal signal included, and every stop (Ctrl-Z, SIGTTIN,
-// SIGTTOU) gives it back until the process goes on. It asks the terminal to
+// The controlling terminal, taken over for the run: raw mode and the alternate
+// screen. Every way out gives it back as it was found: its giving back is one
+// step of the process's undo registry, for a fatal signal, and the process's
+// stop hook, for a stop (Ctrl-Z, SIGTTIN, SIGTTOU) until the process goes on.
+// The signals themselves are the process's (posix::Process), which must
+// stand while a session does. It asks the terminal to
 // mark pastes (bracketed paste) and to send Alt as an ESC prefix (xterm's
 // meta-sends-escape), and gives both back too.
 //
@@ -22,15 +24,6 @@ class TerminalSession {
 public:
     struct Size {
         int columns = 0, rows = 0;
-    };
-
-    // What happened since the last look, from signal handlers.
-    struct Events {
-        int interrupts = 0;      // Ctrl-C, or SIGINT from outside, as often as it came
-        bool hangUp = false;     // SIGHUP
-        bool resized = false;    // SIGWINCH
-        bool resumed = false;    // SIGCONT: the terminal may have been changed meanwhile
-        bool redraw = false;     // output was dropped and the terminal takes it again: draw it whole
     };
 
     // What a wait saw.
@@ -63,18 +56,19 @@ public:
 
     Size QuerySize() const;
 
-    // Waits up to `timeout` for input or a signal, or for a stalled terminal
+    // Waits up to `timeout` for input or a process event, or for a stalled terminal
     // to take output again; never when input is already waiting.
     Wait WaitForInput(std::chrono::nanoseconds timeout);
 
     // Whatever the terminal has sent, up to a buffer full; empty at its end.
     std::string Read();
 
-    Events TakeEvents();
+    // Output was dropped and the terminal takes it again: draw it whole.
+    bool TakeRedraw();
 
     // The whole of `bytes` if the terminal takes them in good time; false once
-    // it is gone. A terminal that takes nothing for kStall, or a Ctrl-C or a
-    // hang-up meanwhile, ends the write there (see above).
+    // it is gone. A terminal that takes nothing for kStall, or a break or the
+    // input's end meanwhile, ends the write there (see above).
     static constexpr std::chrono::milliseconds kStall{500};
     bool Write(std::string_view bytes);
 
@@ -86,7 +80,7 @@ private:
     bool restored_ = false;
     bool inputEnded_ = false;
     bool stalled_ = false;      // output is dropped until the terminal takes it again
-    bool redrawOwed_ = false;   // it does: the next TakeEvents says so
+    bool redrawOwed_ = false;   // it does: the next TakeRedraw says so
     std::string owedEntry_;     // what of taking the terminal did not reach it yet
 };
 

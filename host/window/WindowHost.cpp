@@ -16,6 +16,7 @@
 #include "host/pixels/Picture.h"
 #include "host/posix/EnvironmentVariables.h"
 #include "host/pixels/PictureChange.h"
+#include "host/posix/Process.h"
 #include "host/window/DisplayLoss.h"
 #include "host/window/KeyMap.h"
 #include "host/window/Letterbox.h"
@@ -127,10 +128,13 @@ private:
     std::vector<pc::KeyEvent> arrived_;  // keys not yet taken
     bool swallowText_ = false;           // the last key pressed was taken: its text is not typed
     bool closed_ = false;
+    bool signalledEnd_ = false;
     bool justPumped_ = false;  // the last wait timed out, having pumped the events, and none has been taken since
 };
 
 void WindowPort::OpenWindow() {
+    // The signals are the process's, which hands them on as events.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (!posix::IsSet(posix::Variable::SdlVideoDriver)) SDL_SetHint(SDL_HINT_VIDEODRIVER, VideoDrivers().c_str());
     // A form to fill in, not a game: the screen saver may come, the desktop's
     // compositor stays.
@@ -217,10 +221,14 @@ common::LivePort::Input WindowPort::TakeInput() {
         SDL_Event event;
         while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) HandleEvent(event);
     }
+    // A signal cuts SDL's wait short; what it meant is the process's to say.
+    const posix::Process::Events events = posix::Process::TakeEvents();
+    arrived_.insert(arrived_.end(), std::size_t(events.interrupts), pc::BreakEvent);
+    signalledEnd_ = signalledEnd_ || events.inputEnded;
     Input input;
     input.keys.swap(arrived_);
-    // A display that went away ends the window as closing it does.
-    input.ended = closed_ || DisplayLost();
+    // A display that went away ends the window as closing it does, and so does a hang-up or a terminate.
+    input.ended = closed_ || signalledEnd_ || DisplayLost();
     return input;
 }
 

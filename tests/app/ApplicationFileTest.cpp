@@ -13,7 +13,7 @@
 
 #include "app/ApplicationFile.h"
 #include "app/ApplicationForm.h"
-#include "host/common/PosixDisk.h"
+#include "host/posix/PosixDisk.h"
 #include "pc/ProgramHalt.h"
 #include "screen/Console.h"
 #include "tests/support/CaseTable.h"
@@ -280,7 +280,7 @@ TEST(ApplicationFile, AnUnansweredFormStillGives48Lines) {
 
 TEST(ApplicationFile, ReplacesAnEarlierFileAndLeavesNothingElse) {
     ScratchDirectory scratch;
-    common::PosixDisk files;
+    posix::PosixDisk files;
     HeadlessRun run(files);
     WriteWholeFile("My_BBS.APP", kEarlierReport);
     FillTypicalForm();
@@ -293,7 +293,7 @@ TEST(ApplicationFile, ReplacesAnEarlierFileAndLeavesNothingElse) {
 
 TEST(ApplicationFile, CreatedWithTheUsualPermissions) {
     ScratchDirectory scratch;
-    common::PosixDisk files;
+    posix::PosixDisk files;
     HeadlessRun run(files);
     const mode_t previous = ::umask(022);
     ApplicationForm.BbsName = "X";
@@ -307,7 +307,7 @@ TEST(ApplicationFile, CreatedWithTheUsualPermissions) {
 
 TEST(ApplicationFile, ReadOnlyDirectory) {
     ScratchDirectory scratch;
-    common::PosixDisk files;
+    posix::PosixDisk files;
     HeadlessRun run(files);
     FillTypicalForm();
     MakeApplicationFileName();
@@ -342,7 +342,7 @@ TEST(ApplicationFile, FullDisk) {
     };
     ForEachCase(cases, [](const Case& c) {
         ScratchDirectory scratch;
-        common::PosixDisk files;
+        posix::PosixDisk files;
         HeadlessRun run(files);
         ScratchDisk disk(scratch.Path() / "disk", c.size);
         if (!disk.Mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
@@ -359,7 +359,7 @@ TEST(ApplicationFile, FullDisk) {
 
 TEST(ApplicationFile, WriteBeyondTheFileSizeLimit) {
     ScratchDirectory scratch;
-    common::PosixDisk files;
+    posix::PosixDisk files;
     HeadlessRun run(files);
     WriteWholeFile("My_BBS.APP", kEarlierReport);
     FillTypicalForm();
@@ -381,7 +381,7 @@ TEST(ApplicationFile, WriteBeyondTheFileSizeLimit) {
 TEST(ApplicationFile, NameTakenByADirectory) {
     // Everything is written and flushed; only the last step, the rename, fails.
     ScratchDirectory scratch;
-    common::PosixDisk files;
+    posix::PosixDisk files;
     HeadlessRun run(files);
     fs::create_directory("My_BBS.APP");
     WriteWholeFile("My_BBS.APP/inside", kEarlierReport);
@@ -396,7 +396,7 @@ TEST(ApplicationFile, ATemporaryDirectoryThatCannotTakeTheCopyGivesWayToSlashTmp
     const char* cases[] = {"missing", "a file"};
     ForEachCase(cases, [](const char* c) {
         ScratchDirectory scratch;
-        common::PosixDisk files;
+        posix::PosixDisk files;
         HeadlessRun run(files);
         TemporaryDirectory temporary;
         const fs::path unusable = temporary.Path() / c;
@@ -418,7 +418,7 @@ TEST(ApplicationFile, TheNoticeOfAWrittenReport) {
 
 TEST(ApplicationFile, ATemporaryDirectoryNamedWithItsSlash) {
     ScratchDirectory scratch;
-    common::PosixDisk files;
+    posix::PosixDisk files;
     HeadlessRun run(files);
     TemporaryDirectory temporary;
     ::setenv("TMPDIR", (temporary.Path().string() + "/").c_str(), 1);
@@ -435,7 +435,7 @@ TEST(ApplicationFile, AFullDiskUnderTheTemporaryDirectoryTooLeavesSlashTmpThenSt
     for (const bool slashTmpFull : {false, true}) {
         SCOPED_TRACE(slashTmpFull ? "/tmp full too" : "/tmp free");
         ScratchDirectory scratch;
-        common::PosixDisk files;
+        posix::PosixDisk files;
         HeadlessRun run(files);
         FillLargeForm();
         MakeApplicationFileName();

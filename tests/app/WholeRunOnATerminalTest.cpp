@@ -217,22 +217,32 @@ bool ShowsTheSendingInstructions(PseudoTerminal& terminal, TerminalEmulator& scr
 
 }  // namespace
 
-// A hang-up or a fatal signal at the last screen, every answer in: the report
-// is written all the same, and the end line on stderr says so.
+// A hang-up or a signal at the last screen, every answer in, or a fatal
+// signal while the report is being written (a disk slow to flush it): the
+// whole report is written all the same, and the end line on stderr says so.
+// A hang-up, a terminate or a quit ends the input, as in the window; the
+// last two then end the process by their signal.
 TEST(WholeRunOnATerminal, AHangUpOrASignalAtTheSendingInstructionsKeepsTheReport) {
     struct Case {
         const char* name;
         int signal;  // sent to the program, or 0 for a hang-up of its terminal
         std::string status;
         std::string line;
+        bool whileWritten = false;  // sent once the key is in and the report's flush is held
     };
     const std::string written = "wrote My_BBS.APP (48 lines, code page 437, CR LF)\n";
+    const std::string inputEnded = "smiapp: the input ended at the sending instructions; " + written;
     const Case cases[] = {
-        {"a hang-up", 0, ExitedWith(255), "smiapp: the input ended at the sending instructions; " + written},
-        {"SIGTERM", SIGTERM, KilledBy(SIGTERM), "smiapp: ended by a signal; " + written},
-        {"SIGHUP from outside", SIGHUP, ExitedWith(255),
-         "smiapp: the input ended at the sending instructions; " + written},
+        {"a hang-up", 0, ExitedWith(255), inputEnded},
+        {"SIGTERM", SIGTERM, KilledBy(SIGTERM), inputEnded},
+        {"SIGQUIT", SIGQUIT, KilledBy(SIGQUIT), inputEnded},
+        {"SIGHUP from outside", SIGHUP, ExitedWith(255), inputEnded},
+        {"SIGUSR1", SIGUSR1, KilledBy(SIGUSR1), "smiapp: ended by a signal; " + written},
+        {"SIGUSR1 while it is written", SIGUSR1, KilledBy(SIGUSR1), "smiapp: ended by a signal; " + written, true},
     };
+    // The slow disk is a library loaded before the program's own, which a
+    // sanitizer's runtime would not have.
+    const bool holdFsync = !SMIAPP_SANITIZED;
     ScratchDirectory scratch;
     std::vector<std::unique_ptr<PseudoTerminal>> terminals;
     std::vector<PseudoTerminal*> all;
@@ -241,13 +251,18 @@ TEST(WholeRunOnATerminal, AHangUpOrASignalAtTheSendingInstructionsKeepsTheReport
     for (const Case& c : cases) {
         const fs::path directory = scratch.Path() / c.name;
         fs::create_directories(directory / "tmp");
+        PseudoTerminal::Environment environment{{"TERM", "xterm-256color"},
+                                                {"TMPDIR", (directory / "tmp").string()},
+                                                {"SMIAPP_COLOR", std::nullopt},
+                                                {"ESCDELAY", std::nullopt}};
+        if (c.whileWritten && holdFsync) {
+            environment["LD_PRELOAD"] = SMIAPP_HELD_FSYNC;
+            environment["SMIAPP_TEST_HELD_FSYNC"] = (scratch.Path() / "held").string();
+        }
         terminals.push_back(std::make_unique<PseudoTerminal>(
             "cd " + Quoted(directory) + " || exit 99\nexec " + Quoted(SMIAPP_BINARY) + " 2>" +
                 Quoted(directory / "errors") + "\n",
-            PseudoTerminal::Environment{{"TERM", "xterm-256color"},
-                                        {"TMPDIR", (directory / "tmp").string()},
-                                        {"SMIAPP_COLOR", std::nullopt},
-                                        {"ESCDELAY", std::nullopt}}));
+            environment));
         all.push_back(terminals.back().get());
     }
     ASSERT_TRUE(PumpUntil(all, [](PseudoTerminal& t) { return t.Shows("\x1b[?1049h") || t.Ended(); }));
@@ -260,13 +275,20 @@ TEST(WholeRunOnATerminal, AHangUpOrASignalAtTheSendingInstructionsKeepsTheReport
         const std::size_t i = std::size_t(std::find(all.begin(), all.end(), &t) - all.begin());
         return t.Ended() || ShowsTheSendingInstructions(t, *screens[i], fed[i]);
     })) << "the sending instructions never showed";
+    bool held = true;
     for (std::size_t i = 0; i < all.size(); ++i) {
+        if (cases[i].whileWritten) {
+            all[i]->Type(" ");
+            if (holdFsync)
+                held = PumpUntil(all, [&](PseudoTerminal& t) { return fs::exists(scratch.Path() / "held") || t.Ended(); });
+        }
         if (cases[i].signal)
             ::kill(all[i]->Pid(), cases[i].signal);
         else
             all[i]->HangUp();
     }
     const bool ended = PumpUntil(all, [](PseudoTerminal& t) { return t.Ended(); });
+    ASSERT_TRUE(held) << "the report's flush was never held";
 
     std::size_t row = 0;
     ForEachCase(cases, [&](const Case& c) {

@@ -82,6 +82,24 @@ TEST(OutputFile, AFailedStepHaltsAtTheCallerWithTheDisksErrorAndKeepsTheContents
     });
 }
 
+// A directory that refuses removals is no error number of the system's: its
+// own status, beyond them all, and its own words, the report kept as a copy.
+TEST(OutputFile, ADirectoryThatRefusesRemovalsHaltsWithAStatusOfItsOwn) {
+    HeadlessRun run;
+    run.Disk().Refuse(Step::Create, pc::kRefusesRemovals);
+    try {
+        pc::OutputFile file("X.APP", "the whole report\r\n", "the whole report\n",
+                            pc::SourceLocation::current("src/app/Writer.cpp", 10));
+        ADD_FAILURE() << "no halt";
+    } catch (const pc::ProgramHalt& halt) {
+        EXPECT_EQ(halt.ExitStatus(), 254);
+        EXPECT_EQ(halt.Report(), "Runtime error 254 at app/Writer.cpp:10.\r\n");
+        EXPECT_EQ(halt.Notice(), "cannot write X.APP: the directory refuses the removal of files (append-only); "
+                                 "saved it as saved/X.APP instead");
+    }
+    EXPECT_EQ(run.Disk().Copies(), (std::map<std::string, std::string>{{"saved/X.APP", "the whole report\r\n"}}));
+}
+
 TEST(OutputFile, OneNeverClosedIsAbandoned) {
     HeadlessRun run;
     {
@@ -93,17 +111,35 @@ TEST(OutputFile, OneNeverClosedIsAbandoned) {
     EXPECT_TRUE(run.Disk().Copies().empty()) << "nothing failed";
 }
 
-// While it stands, the disk holds the file for a sudden end; then no more.
-TEST(OutputFile, AFileIsKeptForASuddenEndWhileItsKeeperStands) {
-    HeadlessRun run;
-    {
-        const pc::KeptOnSuddenEnd kept("X.APP", "the report\r\n", "the report\n", "wrote X.APP");
+// Kept, the disk holds the file for a sudden end, through its writing, until
+// a commit of those very contents puts it in place, or it is forgotten.
+TEST(OutputFile, AFileIsKeptForASuddenEndUntilItIsWrittenOrForgotten) {
+    struct Case {
+        const char* name;
+        const char* committed;  // what a file of that name was committed with; nullptr: forgotten
+        bool keptAfter;
+    } cases[] = {
+        {"forgotten", nullptr, false},
+        {"written", "the report\r\n", false},
+        {"written with other contents", "another report\r\n", true},
+    };
+    ForEachCase(cases, [](const Case& c) {
+        HeadlessRun run;
+        pc::KeepOnSuddenEnd("X.APP", "the report\r\n", "the report\n", "wrote X.APP");
         ASSERT_TRUE(run.Disk().KeptOnSuddenEnd().has_value());
         EXPECT_EQ(run.Disk().KeptOnSuddenEnd()->name, "X.APP");
         EXPECT_EQ(run.Disk().KeptOnSuddenEnd()->contents, "the report\r\n");
         EXPECT_EQ(run.Disk().KeptOnSuddenEnd()->readable, "the report\n");
         EXPECT_EQ(run.Disk().KeptOnSuddenEnd()->notice, "wrote X.APP");
-    }
-    EXPECT_FALSE(run.Disk().KeptOnSuddenEnd().has_value());
-    EXPECT_TRUE(run.Disk().Files().empty()) << "nothing is written but on a sudden end";
+        EXPECT_TRUE(run.Disk().Files().empty()) << "nothing is written but on a sudden end";
+        if (c.committed) {
+            pc::OutputFile file("X.APP");
+            file.Write(c.committed);
+            ASSERT_TRUE(run.Disk().KeptOnSuddenEnd().has_value()) << "kept while it is written";
+            file.Close();
+        } else {
+            pc::ForgetSuddenEnd();
+        }
+        EXPECT_EQ(run.Disk().KeptOnSuddenEnd().has_value(), c.keptAfter);
+    });
 }

@@ -65,15 +65,15 @@ TEST(EnvironmentVariables, ReadsTheVariableItNames) {
 
 // The hosts and the program's start-up read the environment through the
 // table alone, so that nothing is read that --help and the manual do not
-// name. The POSIX disk's copy saver still asks for TMPDIR itself.
+// name; in host/posix too, but for the table's own reader.
 TEST(EnvironmentVariables, NoneIsReadBesideTheTable) {
     const fs::path source = SMIAPP_SOURCE_DIR;
-    const std::set<fs::path> allowed = {source / "host/common/SuddenEndFile.cpp"};
+    const std::set<fs::path> allowed = {source / "host/posix/EnvironmentVariables.cpp"};
     std::vector<std::string> readers;
     for (const char* folder : {"app", "host", "screen", "fields", "palette", "content", "pc"}) {
         for (const auto& entry : fs::recursive_directory_iterator(source / folder)) {
             const fs::path& path = entry.path();
-            if (path.parent_path() == source / "host/posix" || allowed.count(path)) continue;
+            if (allowed.count(path)) continue;
             if (path.extension() != ".cpp" && path.extension() != ".h") continue;
             std::ifstream in(path);
             const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

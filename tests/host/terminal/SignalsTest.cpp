@@ -2,6 +2,7 @@
 // the terminal back (its modes, the main screen, the cursor), leaves no file
 // half-written, and ends with the status the shell expects.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -16,7 +17,8 @@
 
 #include "host/terminal/TerminalProbe.h"
 #include "host/terminal/TerminalSession.h"
-#include "host/common/PosixDisk.h"
+#include "host/posix/PosixDisk.h"
+#include "host/posix/Process.h"
 #include "tests/support/CaseTable.h"
 #include "tests/support/PseudoTerminal.h"
 #include "tests/support/ScratchDirectory.h"
@@ -331,13 +333,19 @@ TEST(Signals, AFileBeingWrittenIsRemoved) {
             const rlimit noCore{0, 0};
             ::setrlimit(RLIMIT_CORE, &noCore);
             fs::current_path(directory);
-            terminal::TerminalSession session;
-            common::PosixDisk disk;
-            pc::Disk::Handle file = 0;
-            if (disk.Create("X.APP", file) != 0 || disk.Write(file, "the first half of a report\r\n") != 0)
-                return;
-            session.Write("written");
-            for (;;) ::pause();
+            posix::Process process;
+            {
+                terminal::TerminalSession session;
+                posix::PosixDisk disk;
+                pc::Disk::Handle file = 0;
+                if (disk.Create("X.APP", file) != 0 || disk.Write(file, "the first half of a report\r\n") != 0)
+                    return;
+                session.Write("written");
+                // A terminate or a quit ends the input: the run ends its own way, then by the signal.
+                pollfd wake{posix::Process::WakeDescriptor(), POLLIN, 0};
+                while (!posix::Process::TakeEvents().inputEnded) ::poll(&wake, 1, -1);
+            }
+            process.EndWith(0);
         }));
         all.push_back(terminals.back().get());
     }
@@ -358,16 +366,50 @@ TEST(Signals, AFileBeingWrittenIsRemoved) {
     }
 }
 
+namespace {
+
+// Deeper and deeper until the stack is gone.
+[[gnu::noinline]] int Overflow(int depth) {
+    volatile char frame[1024];
+    frame[0] = char(depth);
+    return depth > 1'000'000'000 ? frame[0] : Overflow(depth + 1) + frame[0];
+}
+
+}  // namespace
+
+// A stack overflow under a small stack limit (ulimit -s 56): the fatal
+// signal's handler runs on a stack of its own, so the terminal is given back
+// as for any other fatal signal.
+TEST(Signals, AStackOverflowGivesTheTerminalBack) {
+    PseudoTerminal terminal([] {
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        posix::Process process;
+        terminal::TerminalSession session;
+        session.Write("taken.");
+        rlimit stack{};
+        ::getrlimit(RLIMIT_STACK, &stack);
+        stack.rlim_cur = 56 * 1024;
+        ::setrlimit(RLIMIT_STACK, &stack);
+        std::printf("%d", Overflow(0));
+    });
+    ASSERT_TRUE(PumpUntil({&terminal}, [](PseudoTerminal& t) { return t.Ended(); }));
+    EXPECT_TRUE(terminal.Shows("taken."));
+    EXPECT_EQ(DescribeStatus(terminal.Status()), KilledBy(SIGSEGV));
+    ExpectTerminalGivenBack(terminal);
+}
+
 // While the session holds the terminal, pastes come marked and xterm sends Alt
 // as ESC and the key. Each taking saves the user's meta-sends-escape before
 // setting it, and each giving back restores it: a stop (not carried out here,
 // in an orphaned process group) and the end.
 TEST(Signals, InputModesWhileTheTerminalIsHeldAndGivenBackAfter) {
     PseudoTerminal terminal([] {
+        posix::Process process;
         terminal::TerminalSession session;
         session.Write("taken.");
         ::raise(SIGTSTP);
-        if (session.TakeEvents().resumed) session.Reenter();
+        if (posix::Process::TakeEvents().resumed) session.Reenter();
         session.Write("again.");
     });
     ASSERT_TRUE(PumpUntil({&terminal}, [](PseudoTerminal& t) { return t.Ended(); }));
@@ -387,10 +429,11 @@ TEST(Signals, InputModesWhileTheTerminalIsHeldAndGivenBackAfter) {
 // one that ends the program at once.
 TEST(Signals, EveryInterruptCounts) {
     PseudoTerminal terminal([] {
+        posix::Process process;
         terminal::TerminalSession session;
         ::raise(SIGINT);
         ::raise(SIGINT);
-        session.Write("interrupts: " + std::to_string(session.TakeEvents().interrupts) + ".");
+        session.Write("interrupts: " + std::to_string(posix::Process::TakeEvents().interrupts) + ".");
     });
     ASSERT_TRUE(PumpUntil({&terminal}, [](PseudoTerminal& t) { return t.Ended(); }));
     EXPECT_TRUE(terminal.Shows("interrupts: 2.")) << terminal.Output();

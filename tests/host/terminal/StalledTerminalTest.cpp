@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/posix/Process.h"
 #include "host/terminal/TerminalSession.h"
 #include "tests/support/CaseTable.h"
 #include "tests/support/PseudoTerminal.h"
@@ -33,15 +34,18 @@ long MillisecondsSince(Clock::time_point start) {
 // Fills the terminal's output with what no one reads, without waiting: until
 // it has taken nothing for a while, for the kernel moves what it has taken
 // on, and makes room, a little later.
-void FillTheTerminal() {
+std::size_t FillTheTerminal() {
     const int terminal = ::open("/dev/tty", O_WRONLY | O_NONBLOCK | O_NOCTTY);
     const std::string block(4096, '.');
+    std::size_t filled = 0;
     for (int idle = 0; idle < 5; std::this_thread::sleep_for(50ms)) {
         bool took = false;
-        while (::write(terminal, block.data(), block.size()) > 0) took = true;
+        for (ssize_t written; (written = ::write(terminal, block.data(), block.size())) > 0; took = true)
+            filled += std::size_t(written);
         idle = took ? 0 : idle + 1;
     }
     ::close(terminal);
+    return filled;
 }
 
 // The session's side: once the terminal reads again it asks for a redraw,
@@ -61,7 +65,7 @@ void WriteThroughAStall(bool stalledFromTheStart) {
     report += " dropped in " + std::to_string(MillisecondsSince(start)) + " ms;";
     for (const auto waited = Clock::now(); MillisecondsSince(waited) < 20'000;) {
         session.WaitForInput(100ms);
-        if (session.TakeEvents().redraw) {
+        if (session.TakeRedraw()) {
             session.Write("redrawn:" + report + ".");
             return;
         }
@@ -105,6 +109,41 @@ TEST(StalledTerminal, WritesGiveUpAndTheTerminalIsDrawnAgainOnceItReads) {
     }
 }
 
+// A terminal that stalls and reads again only after the session gave it
+// back, at its end or on a fatal signal: what was queued for it is dropped,
+// so the reset is what it reads, and it gets its screen back as well as its
+// modes.
+TEST(StalledTerminal, AGiveBackAfterAStallReachesATerminalThatReadsAgain) {
+    struct Case {
+        const char* name;
+        int signal;  // 0: the session's own end
+        std::string status;
+    } cases[] = {{"the end", 0, ExitedWith(0)}, {"a fatal signal", SIGUSR1, KilledBy(SIGUSR1)}};
+    ForEachCase(cases, [](const Case& c) {
+        ScratchDirectory scratch;
+        PseudoTerminal terminal([&c, &scratch] {
+            posix::Process process;
+            terminal::TerminalSession session;
+            WriteWholeFile(scratch.Path() / "queued", std::to_string(FillTheTerminal()));
+            session.Write(std::string(1 << 16, 'x'));  // cut: the terminal is stalled
+            if (c.signal) ::raise(c.signal);
+        });
+        ASSERT_TRUE(terminal.WaitForExitUnread(10s)) << "the session waited for the stalled terminal";
+        ASSERT_TRUE(PumpUntil({&terminal}, [](PseudoTerminal& t) { return t.Ended(); }));
+        EXPECT_EQ(DescribeStatus(terminal.Status()), c.status);
+        EXPECT_EQ(terminal.Modes(), terminal.ModesBefore()) << "stty -g";
+        TerminalEmulator emulator(80, 25);
+        emulator.KeepAlternateScreen();
+        emulator.Feed(terminal.Output());
+        const std::string& output = terminal.Output();
+        const auto queued = std::stoul(ReadWholeFile(scratch.Path() / "queued"));
+        EXPECT_LT(std::size_t(std::count(output.begin(), output.end(), '.')), queued)
+            << "what was queued is dropped, not read before the reset";
+        EXPECT_FALSE(emulator.alternateScreen) << "back on the main screen";
+        EXPECT_TRUE(emulator.cursorVisible) << "the cursor shown";
+    });
+}
+
 namespace {
 
 struct StallCase {
@@ -117,7 +156,7 @@ struct StallCase {
 
 // The whole program on a terminal that reads for 0.3 s and then no more: a
 // signal three seconds later still ends it at once, and so do two Ctrl-C,
-// the terminal's modes given back.
+// the terminal's modes given back, and its screen once it reads again.
 TEST(StalledTerminal, SignalsAndCtrlCEndTheProgram) {
     const StallCase cases[] = {
         {"SIGTERM", SIGTERM, KilledBy(SIGTERM)},
@@ -160,5 +199,13 @@ TEST(StalledTerminal, SignalsAndCtrlCEndTheProgram) {
         if (after < 0) return;
         EXPECT_EQ(DescribeStatus(terminal.Status()), c.status);
         EXPECT_EQ(terminal.Modes(), terminal.ModesBefore()) << "stty -g";
+        // Read again after the end, the terminal gets its screen back too: the
+        // frame data queued behind the stall was dropped for the reset.
+        ASSERT_TRUE(PumpUntil({&terminal}, [](PseudoTerminal& t) { return t.Ended(); }));
+        TerminalEmulator emulator(80, 25);
+        emulator.KeepAlternateScreen();
+        emulator.Feed(terminal.Output());
+        EXPECT_FALSE(emulator.alternateScreen) << "back on the main screen";
+        EXPECT_TRUE(emulator.cursorVisible) << "the cursor shown";
     });
 }

@@ -23,6 +23,7 @@
 #include "host/window/Letterbox.h"
 #include "host/window/SquareWave.h"
 #include "tests/app/QuestionnaireKeys.h"
+#include "tests/support/CaseTable.h"
 #include "tests/support/HeadlessRun.h"
 #include "tests/support/ScratchDirectory.h"
 #include "tools/XvfbServer.h"
@@ -406,10 +407,23 @@ TEST_F(XvfbWindow, CtrlCStopsTheProgramAsInTheTerminal) {
     EXPECT_TRUE(fs::is_empty(program.RunDirectory())) << "no report";
 }
 
-// Closed at the sending instructions, every answer in, the window still
-// leaves the report. SDL turns SIGTERM into the same quit as a window
-// manager's close, which Xvfb has none of.
-TEST_F(XvfbWindow, ClosedAtTheSendingInstructionsItWritesTheReportFirst) {
+// Ended at the sending instructions, every answer in, the window still
+// leaves the report, equal to the terminal's for the same answers, and says
+// so: a hang-up (the terminal it was started from closed) or a terminate,
+// which the process hands the window as the input's end, as a window
+// manager's close would be (Xvfb has none). A fatal signal writes it on the
+// way out, no hidden file left. Each ends as in the terminal.
+TEST_F(XvfbWindow, EndedAtTheSendingInstructionsItWritesTheReportFirst) {
+    struct Case {
+        const char* name;
+        int signal;
+        int status;  // as the test's WindowProgram reports it: 128 + a signal that ended it
+        const char* line;
+    } cases[] = {
+        {"SIGHUP", SIGHUP, 255, "\nsmiapp: the input ended at the sending instructions; "},
+        {"SIGTERM", SIGTERM, 128 + SIGTERM, "\nsmiapp: the input ended at the sending instructions; "},
+        {"SIGUSR1", SIGUSR1, 128 + SIGUSR1, "\nsmiapp: ended by a signal; "},
+    };
     std::vector<ScriptPart> answers = QuestionnaireKeys();
     answers.insert(answers.begin(), Keys("123456"));
     pc::Frame instructions;
@@ -424,35 +438,40 @@ TEST_F(XvfbWindow, ClosedAtTheSendingInstructionsItWritesTheReportFirst) {
     pixels::Picture expected;
     pixels::DrawFrame(instructions, expected);
 
-    WindowProgram program(scratch_.Path() / "window", xvfb_->Display());
-    const std::string id = WaitForWindow();
-    ASSERT_FALSE(id.empty()) << "no window appeared\n" << ReadWholeFile(program.Path("stderr"));
-    const window::Rect at = Geometry(id);
-    TypeInWindow(answers);
-    // The instructions' text, above the pause prompt's marquee.
-    const bool shown = WaitFor([&] {
-        const XwdScreen screen(xvfb_->ScreenFile());
-        if (!screen.Valid()) return false;
-        for (int y = 0; y < 10 * 16; ++y)
-            for (int x = 0; x < pixels::Picture::kWidth; ++x) {
-                const pc::Rgb rgb = expected.At(x, y);
-                if (screen.At(at.x + x, at.y + y) != (std::uint32_t(rgb.red) << 16 | rgb.green << 8 | rgb.blue))
-                    return false;
-            }
-        return true;
-    }, 100ms);
-    ASSERT_TRUE(shown) << "the sending instructions never showed";
-    ::kill(program.Pid(), SIGTERM);
-    const std::optional<int> status = program.WaitForExit();
-    ASSERT_TRUE(status.has_value()) << "the program did not end";
-    EXPECT_EQ(*status, 255);
-    EXPECT_EQ(ReadWholeFile(program.RunDirectory() / "My_BBS.APP"), ReadWholeFile(kFixtures / "typical-run.APP.expected"));
-    // SDL's disk audio speaks up first, and a sanitizer's summary may follow.
-    const std::string errors = ReadWholeFile(program.Path("stderr"));
-    EXPECT_NE(errors.find("\nsmiapp: the input ended at the sending instructions; "
-                          "wrote My_BBS.APP (48 lines, code page 437, CR LF)\n"),
-              std::string::npos)
-        << errors;
+    ForEachCase(cases, [&](const Case& c) {
+        WindowProgram program(scratch_.Path() / c.name, xvfb_->Display());
+        const std::string id = WaitForWindow();
+        ASSERT_FALSE(id.empty()) << "no window appeared\n" << ReadWholeFile(program.Path("stderr"));
+        const window::Rect at = Geometry(id);
+        TypeInWindow(answers);
+        // The instructions' text, above the pause prompt's marquee.
+        const bool shown = WaitFor([&] {
+            const XwdScreen screen(xvfb_->ScreenFile());
+            if (!screen.Valid()) return false;
+            for (int y = 0; y < 10 * 16; ++y)
+                for (int x = 0; x < pixels::Picture::kWidth; ++x) {
+                    const pc::Rgb rgb = expected.At(x, y);
+                    if (screen.At(at.x + x, at.y + y) != (std::uint32_t(rgb.red) << 16 | rgb.green << 8 | rgb.blue))
+                        return false;
+                }
+            return true;
+        }, 100ms);
+        ASSERT_TRUE(shown) << "the sending instructions never showed";
+        ::kill(program.Pid(), c.signal);
+        const std::optional<int> status = program.WaitForExit();
+        ASSERT_TRUE(status.has_value()) << "the program did not end";
+        EXPECT_EQ(*status, c.status);
+        EXPECT_EQ(ReadWholeFile(program.RunDirectory() / "My_BBS.APP"),
+                  ReadWholeFile(kFixtures / "typical-run.APP.expected"));
+        EXPECT_EQ(fs::directory_iterator(program.RunDirectory())->path().filename(), "My_BBS.APP");
+        EXPECT_EQ(std::distance(fs::directory_iterator(program.RunDirectory()), fs::directory_iterator()), 1)
+            << "no hidden file left";
+        // SDL's disk audio speaks up first, and a sanitizer's summary may follow.
+        const std::string errors = ReadWholeFile(program.Path("stderr"));
+        EXPECT_NE(errors.find(std::string(c.line) + "wrote My_BBS.APP (48 lines, code page 437, CR LF)\n"),
+                  std::string::npos)
+            << errors;
+    });
 }
 
 // Asking GL whether it draws on the CPU (Mesa's llvmpipe does under Xvfb, and

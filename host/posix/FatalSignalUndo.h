@@ -1,6 +1,6 @@
 #pragma once
 
-namespace common {
+namespace posix {
 
 // What a fatal signal must undo or finish before the process dies: the
 // terminal's modes, a file half written, a finished one still to be written. Whoever takes such a thing registers its undoing here,
@@ -22,4 +22,4 @@ void ForgetUndo(UndoStep step) noexcept;
 // each once; then nothing is registered.
 void RunFatalSignalUndo() noexcept;
 
-}  // namespace common
+}  // namespace posix

@@ -1,11 +1,11 @@
-#include "host/common/FatalSignalUndo.h"
+#include "host/posix/FatalSignalUndo.h"
 
 #include <atomic>
 #include <csignal>
 #include <cstring>
 #include <unistd.h>
 
-namespace common {
+namespace posix {
 
 namespace {
 
@@ -104,4 +104,4 @@ void RunFatalSignalUndo() noexcept {
     }
 }
 
-}  // namespace common
+}  // namespace posix

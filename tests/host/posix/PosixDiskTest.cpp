@@ -14,10 +14,11 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
-#include "host/common/FatalSignalUndo.h"
-#include "host/common/PosixDisk.h"
+#include "host/posix/FatalSignalUndo.h"
+#include "host/posix/PosixDisk.h"
 #include "tests/support/CaseTable.h"
 #include "tests/support/ScratchDirectory.h"
 
@@ -38,7 +39,7 @@ TEST(PosixDisk, AFileTakesItsNameWholeWhenCommitted) {
         SCOPED_TRACE(name);
         ScratchDirectory scratch;
         WriteWholeFile(name, "an earlier one\r\n");
-        common::PosixDisk disk;
+        posix::PosixDisk disk;
         pc::Disk::Handle handle = 0;
         ASSERT_EQ(disk.Create(name, handle), 0);
         ASSERT_EQ(disk.Write(handle, "line one\r\n"), 0);
@@ -55,7 +56,7 @@ TEST(PosixDisk, AFileTakesItsNameWholeWhenCommitted) {
 TEST(PosixDisk, AHiddenNameInUseIsNeverOverwritten) {
     ScratchDirectory scratch;
     WriteWholeFile(HiddenName("X.APP", 0), "someone else's");
-    common::PosixDisk disk;
+    posix::PosixDisk disk;
     pc::Disk::Handle handle = 0;
     ASSERT_EQ(disk.Create("X.APP", handle), 0);
     ASSERT_EQ(disk.Write(handle, "ours"), 0);
@@ -71,7 +72,7 @@ TEST(PosixDisk, WhatIsNeverCommittedGoes) {
     WriteWholeFile("X.APP", "earlier");
     const std::map<std::string, std::string> before = DirectoryContents();
     {
-        common::PosixDisk disk;
+        posix::PosixDisk disk;
         pc::Disk::Handle abandoned = 0, failed = 0, left = 0;
         ASSERT_EQ(disk.Create("X.APP", abandoned), 0);
         disk.Abandon(abandoned);
@@ -92,13 +93,13 @@ TEST(PosixDisk, WhatIsNeverCommittedGoes) {
 // Until it is committed, a fatal signal would remove the file; after, nothing.
 TEST(PosixDisk, AFatalSignalRemovesOnlyWhatIsUnfinished) {
     ScratchDirectory scratch;
-    common::PosixDisk disk;
+    posix::PosixDisk disk;
     pc::Disk::Handle finished = 0, unfinished = 0;
     ASSERT_EQ(disk.Create("A.APP", finished), 0);
     ASSERT_EQ(disk.Commit(finished), 0);
     ASSERT_EQ(disk.Create("B.APP", unfinished), 0);
     ASSERT_EQ(disk.Write(unfinished, "half"), 0);
-    common::RunFatalSignalUndo();
+    posix::RunFatalSignalUndo();
     EXPECT_EQ(DirectoryContents(), (std::map<std::string, std::string>{{"A.APP", ""}}));
     disk.Abandon(unfinished);
 }
@@ -114,7 +115,7 @@ TEST(PosixDisk, ACopyIsSavedPrivatelyInTheTemporaryDirectory) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TemporaryDirectory temporary;
-        common::PosixDisk disk;
+        posix::PosixDisk disk;
         const pc::Disk::SavedCopy copy = disk.SaveCopy(c.name, "the whole report\r\n");
         ASSERT_EQ(copy.error, 0);
         EXPECT_EQ(copy.directory, temporary.Path().string());
@@ -132,7 +133,7 @@ TEST(PosixDisk, ACopyIsSavedPrivatelyInTheTemporaryDirectory) {
 TEST(PosixDisk, WithoutATemporaryDirectoryACopyGoesToSlashTmp) {
     TemporaryDirectory restored;  // puts $TMPDIR back afterwards
     ::unsetenv("TMPDIR");
-    common::PosixDisk disk;
+    posix::PosixDisk disk;
     const pc::Disk::SavedCopy copy = disk.SaveCopy("X.APP", "x");
     EXPECT_EQ(copy.directory, "/tmp");
     ASSERT_EQ(copy.error, 0);
@@ -151,7 +152,7 @@ constexpr gid_t kNoGroup = 65534;
 // it runs in a child process of that user; as nobody, the test needs root.
 int WriteThroughTheDisk(const std::string& name, const std::string& text, bool asNobody) {
     const auto write = [&] {
-        common::PosixDisk disk;
+        posix::PosixDisk disk;
         pc::Disk::Handle handle = 0;
         if (const int error = disk.Create(name, handle)) return error;
         if (const int error = disk.Write(handle, text)) {
@@ -364,7 +365,7 @@ TEST(PosixDisk, AFileKeptForASuddenEndLandsWhereItCan) {
         ::getrlimit(RLIMIT_FSIZE, &previous);
         const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
         {
-            common::PosixDisk disk("smiapp");
+            posix::PosixDisk disk("smiapp");
             disk.KeepOnSuddenEnd("K.APP", "kept\r\n", "kept\n", "wrote K.APP (1 line)");
             CapturedOutput output;
             if (std::string(c.temporary) == "full") {
@@ -372,7 +373,7 @@ TEST(PosixDisk, AFileKeptForASuddenEndLandsWhereItCan) {
                 none.rlim_cur = 0;  // every file the process writes fails, wherever it is
                 ::setrlimit(RLIMIT_FSIZE, &none);
             }
-            common::RunFatalSignalUndo();
+            posix::RunFatalSignalUndo();
             ::setrlimit(RLIMIT_FSIZE, &previous);
             output.Restore();
             std::signal(SIGXFSZ, previousHandler);
@@ -421,14 +422,161 @@ TEST(PosixDisk, AFileKeptForASuddenEndLandsWhereItCan) {
 TEST(PosixDisk, AFileNoLongerKeptIsNotWritten) {
     ScratchDirectory scratch;
     {
-        common::PosixDisk disk;
+        posix::PosixDisk disk;
         disk.KeepOnSuddenEnd("K.APP", "kept\r\n", "kept\n", "wrote K.APP");
         disk.ForgetSuddenEnd();
         disk.KeepOnSuddenEnd("L.APP", "kept\r\n", "kept\n", "wrote L.APP");
     }
     CapturedOutput output;
-    common::RunFatalSignalUndo();
+    posix::RunFatalSignalUndo();
     output.Restore();
     EXPECT_EQ(output.Err(), "");
     EXPECT_TRUE(DirectoryContents().empty());
+}
+
+// ---- Access lists, two writers, and directories that refuse removals ----
+
+namespace {
+
+std::string CommandOutput(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r")) {
+        char buffer[512];
+        for (std::size_t read; (read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, read);
+        ::pclose(pipe);
+    }
+    return output;
+}
+
+}  // namespace
+
+// A replaced report keeps its access list and its other extended attributes,
+// as it keeps its mode: whether the commit renames a new file over it or a
+// fatal signal's handler does, the group it shut out stays shut out.
+TEST(PosixDisk, AReplacedFileKeepsItsAccessListAndAttributes) {
+    struct Case {
+        const char* name;
+        bool suddenEnd;
+    } cases[] = {{"committed", false}, {"written on a sudden end", true}};
+    ForEachCase(cases, [](const Case& c) {
+        ScratchDirectory scratch;
+        TemporaryDirectory temporary;
+        WriteWholeFile("R.APP", "the old report\r\n");
+        fs::permissions("R.APP", fs::perms(0664));
+        if (std::system("setfacl -m g::-,u:nobody:rw R.APP 2>/dev/null") != 0)
+            GTEST_SKIP() << "setfacl is missing (scripts/setup --test installs it), or this file system has no ACLs";
+        const bool userAttribute = ::setxattr("R.APP", "user.smiapp-test", "kept", 4, 0) == 0;
+        const std::string acl = CommandOutput("getfacl -c R.APP");
+        ASSERT_NE(acl.find("group::---"), std::string::npos) << acl;
+        const ino_t before = InodeOf("R.APP");
+        if (c.suddenEnd) {
+            posix::PosixDisk disk;
+            disk.KeepOnSuddenEnd("R.APP", "the new one\r\n", "the new one\n", "wrote R.APP");
+            CapturedOutput output;
+            posix::RunFatalSignalUndo();
+        } else {
+            ASSERT_EQ(WriteThroughTheDisk("R.APP", "the new one\r\n", false), 0);
+        }
+        EXPECT_EQ(ReadWholeFile("R.APP"), "the new one\r\n");
+        EXPECT_NE(InodeOf("R.APP"), before) << "a new file, renamed into place";
+        EXPECT_EQ(CommandOutput("getfacl -c R.APP"), acl);
+        if (userAttribute) {
+            char value[16] = {};
+            EXPECT_EQ(::getxattr("R.APP", "user.smiapp-test", value, sizeof value), 4);
+            EXPECT_EQ(std::string(value), "kept");
+        }
+        std::map<std::string, std::string> left = DirectoryContents();
+        left.erase("R.APP");
+        EXPECT_TRUE(left.empty()) << "no temporary file left: " << left.begin()->first;
+    });
+}
+
+// Two programs overwriting a hard-linked report in place never mix: the
+// overwrite waits for the lock another writer holds on the file, and once it
+// has it, writes the whole file over whatever that writer left.
+TEST(PosixDisk, TwoWritersOfAHardLinkedFileNeverMix) {
+    ScratchDirectory scratch;
+    TemporaryDirectory temporary;
+    WriteWholeFile("R.APP", "the old report\r\n");
+    fs::create_hard_link("R.APP", "other name");
+    const int other = ::open("R.APP", O_RDWR);
+    ASSERT_GE(other, 0);
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(other, F_SETLK, &whole), 0);
+
+    const std::string ours(3000, 'o');
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(WriteThroughTheDisk("R.APP", ours, false));
+    // The kernel lists a writer that waits for a lock with "->".
+    bool waits = false;
+    for (int tries = 0; tries < 1000 && !waits; ++tries) {
+        waits = ReadWholeFile("/proc/locks").find("->") != std::string::npos;
+        if (!waits) ::usleep(10'000);
+    }
+    // The other writer's longer report, written while it holds the lock.
+    const std::string theirs(6000, 't');
+    EXPECT_EQ(::pwrite(other, theirs.data(), theirs.size(), 0), ssize_t(theirs.size()));
+    ::close(other);  // the lock goes with it
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(waits) << "the overwrite in place never waited for the lock";
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+    EXPECT_EQ(ReadWholeFile("R.APP"), ours) << "whole, with nothing of the other's after it";
+    EXPECT_EQ(ReadWholeFile("other name"), ours);
+}
+
+// An append-only directory takes files but refuses their removal: no hidden
+// file is made there. An earlier report is overwritten in place; a new one is
+// refused with an error of its own, for the program to save a copy instead,
+// and a sudden end saves that copy itself. Nothing is left in the directory
+// but the report.
+TEST(PosixDisk, ADirectoryThatRefusesRemovalsGetsNoHiddenFile) {
+    struct Case {
+        const char* name;
+        bool earlier;
+        bool suddenEnd;
+    } cases[] = {
+        {"an earlier report", true, false},
+        {"no earlier report", false, false},
+        {"no earlier report, on a sudden end", false, true},
+    };
+    ForEachCase(cases, [](const Case& c) {
+        ScratchDirectory scratch;
+        TemporaryDirectory temporary;
+        fs::create_directory("run");
+        if (c.earlier) WriteWholeFile("run/R.APP", "the old report, longer than the new one\r\n");
+        if (std::system("chattr +a run 2>/dev/null") != 0)
+            GTEST_SKIP() << "an append-only directory needs root and a file system that has them";
+        fs::current_path("run");
+        std::string err;
+        int error = 0;
+        if (c.suddenEnd) {
+            posix::PosixDisk disk("smiapp");
+            disk.KeepOnSuddenEnd("R.APP", "the new one\r\n", "the new one\n", "wrote R.APP");
+            CapturedOutput output;
+            posix::RunFatalSignalUndo();
+            output.Restore();
+            err = output.Err();
+        } else {
+            error = WriteThroughTheDisk("R.APP", "the new one\r\n", false);
+        }
+        const std::map<std::string, std::string> left = DirectoryContents();
+        fs::current_path(scratch.Path());
+        EXPECT_EQ(std::system("chattr -a run"), 0);
+        if (c.earlier) {
+            EXPECT_EQ(error, 0);
+            EXPECT_EQ(left, (std::map<std::string, std::string>{{"R.APP", "the new one\r\n"}}));
+            EXPECT_TRUE(temporary.Contents().empty()) << "the copy goes once the file is whole";
+        } else if (!c.suddenEnd) {
+            EXPECT_EQ(error, pc::kRefusesRemovals);
+            EXPECT_TRUE(left.empty());
+        } else {
+            EXPECT_TRUE(left.empty());
+            ASSERT_EQ(temporary.Contents().size(), 1u) << err;
+            EXPECT_EQ(temporary.Contents().begin()->second, "the new one\r\n");
+            EXPECT_TRUE(err.starts_with("smiapp: ended by a signal; cannot write R.APP; saved it as ")) << err;
+        }
+    });
 }

@@ -1,6 +1,7 @@
-#include "host/common/WriteAll.h"
+#include "host/posix/WriteAll.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <poll.h>
 #include <time.h>
 #include <unistd.h>
@@ -9,8 +10,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 
-namespace common {
+namespace posix {
 
 namespace {
 
@@ -82,18 +84,49 @@ BoundedWrite WriteWithin(int descriptor, std::string_view bytes, const WritePati
     return done;
 }
 
+namespace {
+
+// A terminal or a pipe opened afresh (through /proc) is a file description of
+// our own, which is non-blocking without changing the one the shell shares.
+// -1 where there is none: a regular file, which never stalls, or no /proc.
+// Async-signal-safe.
+int OpenOwnDescription(int descriptor) noexcept {
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || S_ISREG(status.st_mode)) return -1;
+    char path[32] = "/proc/self/fd/";
+    std::size_t end = std::strlen(path);
+    char digits[12];
+    std::size_t count = 0;
+    for (unsigned value = unsigned(descriptor); count == 0 || value > 0; value /= 10) digits[count++] = char('0' + value % 10);
+    while (count > 0) path[end++] = digits[--count];
+    path[end] = '\0';
+    return ::open(path, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+}
+
+}  // namespace
+
 bool WriteUnlessStalled(int descriptor, std::string_view bytes, std::chrono::nanoseconds stall) {
     if (bytes.empty()) return true;
-    // The terminal opened afresh is a file description of our own, which can
-    // be made non-blocking without changing the one the shell shares.
+    if (!::isatty(descriptor)) return WriteAll(descriptor, bytes);
+    int own = OpenOwnDescription(descriptor);
     char name[256];
-    if (!::isatty(descriptor) || ::ttyname_r(descriptor, name, sizeof name) != 0)
-        return WriteAll(descriptor, bytes);
-    const int terminal = ::open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (terminal < 0) return WriteAll(descriptor, bytes);
-    const BoundedWrite done = WriteWithin(terminal, bytes, {.stall = stall});
-    ::close(terminal);
+    if (own < 0 && ::ttyname_r(descriptor, name, sizeof name) == 0)
+        own = ::open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (own < 0) return WriteAll(descriptor, bytes);
+    const BoundedWrite done = WriteWithin(own, bytes, {.stall = stall});
+    ::close(own);
     return !done.failed && done.written == bytes.size();
 }
 
-}  // namespace common
+void WriteBriefly(int descriptor, std::string_view bytes) noexcept {
+    const int saved = errno;
+    if (const int own = OpenOwnDescription(descriptor); own >= 0) {
+        WriteWithin(own, bytes, kBriefly);
+        ::close(own);
+    } else {
+        WriteAll(descriptor, bytes);
+    }
+    errno = saved;
+}
+
+}  // namespace posix

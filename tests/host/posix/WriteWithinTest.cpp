@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "host/common/WriteAll.h"
+#include "host/posix/WriteAll.h"
 #include "tests/support/CaseTable.h"
 
 namespace {
@@ -44,7 +44,7 @@ TEST(WriteWithin, WaitsForAReaderThatKeepsTakingAndNoLonger) {
     const struct {
         const char* name;
         Reader reader;
-        common::WritePatience patience;
+        posix::WritePatience patience;
         bool whole;
         std::chrono::milliseconds atLeast, atMost;
     } cases[] = {
@@ -63,7 +63,7 @@ TEST(WriteWithin, WaitsForAReaderThatKeepsTakingAndNoLonger) {
             }
         });
         const auto start = std::chrono::steady_clock::now();
-        const common::BoundedWrite done = common::WriteWithin(pipe.writer, std::string(kBytes, 'x'), c.patience);
+        const posix::BoundedWrite done = posix::WriteWithin(pipe.writer, std::string(kBytes, 'x'), c.patience);
         const auto took = std::chrono::steady_clock::now() - start;
         ended = true;
         drain.join();
@@ -80,7 +80,7 @@ TEST(WriteWithin, AReaderGoneIsAFailure) {
     Pipe pipe;
     ::close(pipe.reader);
     pipe.reader = -1;
-    const common::BoundedWrite done = common::WriteWithin(pipe.writer, "bytes", {.stall = 1s});
+    const posix::BoundedWrite done = posix::WriteWithin(pipe.writer, "bytes", {.stall = 1s});
     std::signal(SIGPIPE, previous);
     EXPECT_TRUE(done.failed);
     EXPECT_EQ(errno, EPIPE);

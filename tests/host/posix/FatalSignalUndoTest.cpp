@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "host/common/FatalSignalUndo.h"
+#include "host/posix/FatalSignalUndo.h"
 #include "tests/support/ScratchDirectory.h"
 
 namespace {
@@ -22,31 +22,31 @@ TEST(FatalSignalUndo, RunsWhatIsRegisteredInOrderOnce) {
     WriteWholeFile("finished", "whole");
     gDone.clear();
     static const char c = 'c';
-    const common::UndoStep a = common::UndoOnFatalSignal(UndoA);
-    const common::UndoStep withContext = common::UndoOnFatalSignal(UndoWith, &c);
-    const common::UndoStep file = common::RemoveOnFatalSignal("unfinished");
-    const common::UndoStep forgotten = common::RemoveOnFatalSignal("finished");
-    const common::UndoStep b = common::UndoOnFatalSignal(UndoB);
-    for (common::UndoStep step : {a, withContext, file, forgotten, b}) ASSERT_NE(step, common::kNoUndo);
-    common::ForgetUndo(forgotten);
+    const posix::UndoStep a = posix::UndoOnFatalSignal(UndoA);
+    const posix::UndoStep withContext = posix::UndoOnFatalSignal(UndoWith, &c);
+    const posix::UndoStep file = posix::RemoveOnFatalSignal("unfinished");
+    const posix::UndoStep forgotten = posix::RemoveOnFatalSignal("finished");
+    const posix::UndoStep b = posix::UndoOnFatalSignal(UndoB);
+    for (posix::UndoStep step : {a, withContext, file, forgotten, b}) ASSERT_NE(step, posix::kNoUndo);
+    posix::ForgetUndo(forgotten);
 
-    common::RunFatalSignalUndo();
+    posix::RunFatalSignalUndo();
     EXPECT_EQ(gDone, "acb");
     EXPECT_FALSE(std::filesystem::exists("unfinished"));
     EXPECT_TRUE(std::filesystem::exists("finished")) << "forgotten once finished";
-    common::RunFatalSignalUndo();
+    posix::RunFatalSignalUndo();
     EXPECT_EQ(gDone, "acb") << "each once";
 }
 
 // No room left, or a path too long to keep: left to the normal ways out.
 TEST(FatalSignalUndo, WhatCannotBeKeptIsNotRegistered) {
-    EXPECT_EQ(common::RemoveOnFatalSignal(std::string(5000, 'x').c_str()), common::kNoUndo);
-    std::vector<common::UndoStep> steps;
-    for (common::UndoStep step; (step = common::UndoOnFatalSignal(UndoA)) != common::kNoUndo;) steps.push_back(step);
+    EXPECT_EQ(posix::RemoveOnFatalSignal(std::string(5000, 'x').c_str()), posix::kNoUndo);
+    std::vector<posix::UndoStep> steps;
+    for (posix::UndoStep step; (step = posix::UndoOnFatalSignal(UndoA)) != posix::kNoUndo;) steps.push_back(step);
     EXPECT_GE(steps.size(), 4u) << "room for the terminal, a file and its copy, and more";
-    common::ForgetUndo(steps.back());
-    EXPECT_NE(common::UndoOnFatalSignal(UndoB), common::kNoUndo) << "a forgotten step's room is free again";
+    posix::ForgetUndo(steps.back());
+    EXPECT_NE(posix::UndoOnFatalSignal(UndoB), posix::kNoUndo) << "a forgotten step's room is free again";
     gDone.clear();
-    common::RunFatalSignalUndo();
+    posix::RunFatalSignalUndo();
     EXPECT_EQ(gDone, std::string(steps.size() - 1, 'a') + "b");
 }

@@ -2,27 +2,25 @@
 
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
-#include "host/common/FatalSignalUndo.h"
-#include "host/common/SuddenEndFile.h"
+#include "host/posix/FatalSignalUndo.h"
+#include "host/posix/FileReplacement.h"
+#include "host/posix/SuddenEndFile.h"
 #include "pc/Disk.h"
 
-namespace common {
+namespace posix {
 
 // The current directory of a POSIX file system as the PC's disk.
 //
 // A file is written under a hidden name beside its own, unlike any the
 // program gives (".NAME.PID-N.tmp"), created anew with mode 0666 for the
-// umask to trim; a commit gives it the mode, owner and group of the file it
-// replaces, flushes it, renames it over its name and syncs the directory.
-// Until then a fatal signal removes it. Where the rename would lose what the
-// old file was (other hard links, an owner the process cannot give it, a
-// directory it may not create files in), the commit overwrites the old file
-// in place instead, with a copy of the new one saved first; the copy goes
-// once the file is whole, or is the one SaveCopy names if it failed.
+// umask to trim, and replaces the file of its name as FileReplacement.h
+// says. Until then a fatal signal removes it. A directory that refuses
+// removals (append-only) gets no hidden file: an earlier file the process
+// may write is overwritten in place, and a new one is refused
+// (pc::kRefusesRemovals), for the program to save a copy instead.
 //
 // A copy is saved as a new private file in $TMPDIR, else /tmp (also when
 // $TMPDIR cannot take it), under a name of its own that ends as the file's
@@ -44,19 +42,20 @@ public:
                          std::string_view notice) override;
     void ForgetSuddenEnd() noexcept override;
 
+    // The notice of the file kept for a sudden end once a commit put it in
+    // place; empty before.
+    std::string KeptFileWritten() const;
+
 private:
     struct Unfinished {
-        std::string name;
-        std::string temporaryName;  // empty when none could be made: to be overwritten in place
+        ReplacementPlan plan;
         int descriptor = -1;
-        int createError = 0;        // why there is no temporary file
-        std::string bytes;          // all that was written, for an overwrite in place
+        int createError = 0;  // why there is no hidden file
+        std::string bytes;    // all that was written, for an overwrite in place
         UndoStep undo = kNoUndo;
     };
-    // Removes the temporary file, if any, and forgets it; the descriptor is closed already.
+    // Removes the hidden file, if any, and forgets it; the descriptor is closed already.
     void Remove(Handle handle) noexcept;
-    int Rename(Unfinished& file);
-    std::optional<int> OverwriteKeepingACopy(const Unfinished& file, const Standing& standing);
 
     std::string program_;
     std::map<Handle, Unfinished> unfinished_;
@@ -68,4 +67,4 @@ private:
     std::unique_ptr<SuddenEndFile> suddenEnd_;
 };
 
-}  // namespace common
+}  // namespace posix

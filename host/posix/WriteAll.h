@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace common {
+namespace posix {
 
 // Writes every byte, going on after short writes and interrupted calls. False
 // on a failure, with errno saying why. Async-signal-safe.
@@ -27,6 +27,11 @@ struct BoundedWrite {
     bool failed = false;  // the descriptor refused them; errno says why
 };
 
+// For a fatal signal's handler, which holds every other signal: what the
+// descriptor takes soon, whatever it does.
+inline constexpr WritePatience kBriefly{.stall = std::chrono::milliseconds(200),
+                                        .total = std::chrono::milliseconds(500)};
+
 // Writes as much of `bytes` to a non-blocking descriptor as it takes within
 // `patience`. Async-signal-safe.
 BoundedWrite WriteWithin(int descriptor, std::string_view bytes, const WritePatience& patience);
@@ -36,4 +41,9 @@ BoundedWrite WriteWithin(int descriptor, std::string_view bytes, const WritePati
 // link cannot keep the process from ending. False when not all were written.
 bool WriteUnlessStalled(int descriptor, std::string_view bytes, std::chrono::nanoseconds stall);
 
-}  // namespace common
+// The same for a fatal signal's handler: to a terminal or a pipe, what it
+// takes within about half a second, through a file description of its own.
+// Async-signal-safe.
+void WriteBriefly(int descriptor, std::string_view bytes) noexcept;
+
+}  // namespace posix
