@@ -2,6 +2,7 @@
 // its options, and the settings it refuses. Each case runs on a terminal of
 // its own, standard error caught in a file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -195,10 +196,18 @@ TEST(CommandLine, PrintReportShowsASavedReportInUtf8) {
         {"too large to be one", "huge.APP", "huge.APP is not an application report: it is larger than any report"},
         {"no file", "missing.APP", "cannot read missing.APP: No such file or directory"},
         {"a directory", "directory.APP", "cannot read directory.APP: Is a directory"},
-        {"an endless device", "/dev/zero", "/dev/zero is not an application report: it is larger than any report"},
+        // Refused unread: a pipe without a writer would never end.
+        {"an endless device", "/dev/zero", "/dev/zero is not an application report: it is a device, not a regular file"},
+        {"an empty device", "/dev/null", "/dev/null is not an application report: it is a device, not a regular file"},
+        {"a named pipe", "fifo.APP", "fifo.APP is not an application report: it is a named pipe, not a regular file"},
+        {"a link to a named pipe", "link.APP",
+         "link.APP is not an application report: it is a named pipe, not a regular file"},
     };
+    ASSERT_EQ(::mkfifo("fifo.APP", 0600), 0);
+    fs::create_symlink("fifo.APP", "link.APP");
     ForEachCase(cases, [&](const Case& c) {
-        const Outcome refused = RunShell(kProgram + "--print-report " + c.file + " 2>&1 >printed");
+        // A program that waits is stopped rather than left to hang the suite.
+        const Outcome refused = RunShell("timeout -s KILL 20 " + kProgram + "--print-report " + c.file + " 2>&1 >printed");
         EXPECT_EQ(refused.status, 1);
         EXPECT_EQ(refused.output, "smiapp: " + c.refusal + "\n");
         EXPECT_EQ(ReadWholeFile("printed"), "");
