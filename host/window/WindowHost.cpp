@@ -16,6 +16,7 @@
 #include "host/pixels/Picture.h"
 #include "host/pixels/PictureChange.h"
 #include "host/window/DisplayLoss.h"
+#include "host/window/GlProbe.h"
 #include "host/window/KeyMap.h"
 #include "host/window/Letterbox.h"
 #include "host/window/Presenter.h"
@@ -55,27 +56,6 @@ std::string DisplayName() {
     if (Set("DISPLAY")) return std::string("display ") + std::getenv("DISPLAY");
     if (Set("WAYLAND_DISPLAY")) return std::string("display ") + std::getenv("WAYLAND_DISPLAY");
     return "the display";
-}
-
-// Whether GL draws on the CPU here (Mesa's llvmpipe, as under Xvfb or in a
-// virtual machine), where it costs several times what SDL's own software
-// renderer does. Asked of a context in a hidden window of its own.
-bool GlDrawsOnTheCpu() {
-    SDL_Window* probe = SDL_CreateWindow("smiapp", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!probe) return false;
-    bool onTheCpu = false;
-    if (SDL_GLContext context = SDL_GL_CreateContext(probe)) {
-        using GetString = const unsigned char* (*)(unsigned int);
-        constexpr unsigned int kGlRenderer = 0x1F01;
-        const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-        const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
-        const std::string_view renderer = name ? reinterpret_cast<const char*>(name) : "";
-        for (std::string_view software : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
-            onTheCpu = onTheCpu || renderer.find(software) != std::string_view::npos;
-        SDL_GL_DeleteContext(context);
-    }
-    SDL_DestroyWindow(probe);
-    return onTheCpu;
 }
 
 // The window as the live loop's platform: SDL's clock and event wait, its
@@ -141,18 +121,10 @@ void WindowPort::OpenWindow() {
     // compositor stays.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // Where GL would draw on the CPU, SDL's own software renderer draws.
+    const bool software = !Set("SDL_RENDER_DRIVER") && GlDrawsOnTheCpu();
+    if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     StartVideo();
-    // The GL driver keeps its threads (one a core, for Mesa's llvmpipe) for as
-    // long as the display is open: a GL that draws on the CPU is asked, and
-    // the display opened again for SDL's own software renderer.
-    bool software = false;
-    if (!Set("SDL_RENDER_DRIVER") && GlDrawsOnTheCpu()) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        videoUp_ = false;
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        software = true;
-        StartVideo();
-    }
 
     int scale = 1;
     if (SDL_Rect usable; SDL_GetDisplayUsableBounds(0, &usable) == 0)
