@@ -71,6 +71,7 @@ public:
     void StartVideo();
     void OpenSound();
     void Restore();
+    bool Closed() const { return closed_ || DisplayLost(); }
 
     common::WallTime Now() override { return common::WallClock::now(); }
     void Wait(std::optional<common::WallTime> until) override;
@@ -197,7 +198,7 @@ common::LivePort::Input WindowPort::TakeInput() {
     Input input;
     input.keys.swap(arrived_);
     // A display that went away ends the window as closing it does.
-    input.ended = closed_ || DisplayLost();
+    input.ended = Closed();
     return input;
 }
 
@@ -263,6 +264,7 @@ public:
         : WindowHost(*port, kTiming), port_(std::move(port)) {}
 
     void Restore() override { port_->Restore(); }
+    bool Closed() const override { return port_->Closed(); }
 
 private:
     std::unique_ptr<WindowPort> port_;

@@ -18,6 +18,10 @@ public:
     // Closes the window and the sound. Safe to call more than once.
     virtual void Restore() = 0;
 
+    // The window was closed, or its display went away: the run's last words
+    // ("^C") are for no one, least of all the terminal it was started from.
+    virtual bool Closed() const = 0;
+
 protected:
     using LiveLoop::LiveLoop;
 };

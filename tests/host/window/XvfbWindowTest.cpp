@@ -406,6 +406,20 @@ TEST_F(XvfbWindow, CtrlCStopsTheProgramAsInTheTerminal) {
     EXPECT_TRUE(fs::is_empty(program.RunDirectory())) << "no report";
 }
 
+// Closing the window is no Ctrl-C typed on the terminal it was started from:
+// the "^C" a stop by Ctrl-Break leaves goes nowhere.
+TEST_F(XvfbWindow, ClosingTheWindowWritesNothingToStandardOutput) {
+    WindowProgram program(scratch_.Path() / "window", xvfb_->Display());
+    const std::string id = WaitForWindow();
+    ASSERT_FALSE(id.empty()) << "no window appeared\n" << ReadWholeFile(program.Path("stderr"));
+    ::kill(program.Pid(), SIGTERM);  // SDL's quit, as a window manager's close gives it
+    const std::optional<int> status = program.WaitForExit();
+    ASSERT_TRUE(status.has_value()) << "the program did not end";
+    EXPECT_EQ(*status, 255);
+    EXPECT_EQ(ReadWholeFile(program.Path("stdout")), "");
+    EXPECT_TRUE(fs::is_empty(program.RunDirectory())) << "no report";
+}
+
 // Closed at the sending instructions, every answer in, the window still
 // leaves the report. SDL turns SIGTERM into the same quit as a window
 // manager's close, which Xvfb has none of.
@@ -446,6 +460,7 @@ TEST_F(XvfbWindow, ClosedAtTheSendingInstructionsItWritesTheReportFirst) {
     const std::optional<int> status = program.WaitForExit();
     ASSERT_TRUE(status.has_value()) << "the program did not end";
     EXPECT_EQ(*status, 255);
+    EXPECT_EQ(ReadWholeFile(program.Path("stdout")), "");
     EXPECT_EQ(ReadWholeFile(program.RunDirectory() / "My_BBS.APP"), ReadWholeFile(kFixtures / "typical-run.APP.expected"));
     // SDL's disk audio speaks up first, and a sanitizer's summary may follow.
     const std::string errors = ReadWholeFile(program.Path("stderr"));
@@ -529,7 +544,7 @@ TEST_F(XvfbWindow, ADisplayThatGoesAwayEndsTheRunAsAClosedWindow) {
     for (const std::string& line : Lines(ReadWholeFile(program.Path("stderr"))))
         if (line.rfind("CRITICAL: ", 0) != 0) said.push_back(line);
     EXPECT_EQ(said, std::vector<std::string>{"smiapp: the display went away"});
-    EXPECT_EQ(ReadWholeFile(program.Path("stdout")), "^C\r\n");
+    EXPECT_EQ(ReadWholeFile(program.Path("stdout")), "");
     EXPECT_TRUE(fs::is_empty(program.RunDirectory())) << "no report";
 }
 
