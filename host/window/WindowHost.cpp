@@ -122,9 +122,13 @@ void WindowPort::OpenWindow() {
     // compositor stays.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    // Where GL would draw on the CPU, SDL's own software renderer draws.
+    // Where GL would draw on the CPU, SDL's own software renderer draws. What
+    // it draws goes straight to the window, not through a GL texture that
+    // would be laid out for SDL's size of the window rather than the window's.
     const bool software = !Set("SDL_RENDER_DRIVER") && GlDrawsOnTheCpu();
-    if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (software || (asked && std::string_view(asked) == "software"))
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     StartVideo();
 
     int scale = 1;

@@ -497,13 +497,29 @@ TEST_F(XvfbWindow, NoSoundCardIsOneLineOfTheProgramsOwn) {
     for (const std::string& line : Lines(said)) EXPECT_EQ(line.rfind("smiapp: ", 0), 0u) << line;
 }
 
-// Alt+Enter twice: the window's picture is laid out for the window again, not
-// for the screen. (Xvfb runs no window manager: the window keeps its size
-// while SDL takes it for as large as the screen.)
-TEST_F(XvfbWindow, FullScreenAndBackLaysThePictureOutForTheWindowAgain) {
-    const HeadlessWholeRun run = RunHeadless();
-    ASSERT_EQ(run.status, 0) << run.haltReport;
-    const std::vector<pixels::Picture> expected = PicturesOf(run.form);
+namespace {
+
+// The frame shown once a script's keys are in, and the program waits for more.
+pc::Frame FrameAfter(const std::vector<ScriptPart>& script) {
+    ScratchDirectory headlessDirectory;
+    HeadlessRun run(script);
+    EXPECT_THROW(run.RunProgramToEnd(), headless::ScriptExhausted);
+    return run.Frames().back();
+}
+
+}  // namespace
+
+// Alt+Enter there and back: the picture is laid out for the size the window
+// has, not the one asked for. Xvfb runs no window manager, so the window
+// keeps its size while SDL takes it for as large as the screen. A key typed
+// after each Alt+Enter shows when the window has taken it.
+TEST_F(XvfbWindow, FullScreenAndBackLaysThePictureOutForTheWindowAsItIs) {
+    std::vector<ScriptPart> script = FirstPart();
+    const std::vector<pixels::Picture> before = PicturesOf(FrameAfter(script));
+    script.push_back(Keys("s"));
+    const std::vector<pixels::Picture> fullScreen = PicturesOf(FrameAfter(script));
+    script.push_back(Keys("t"));
+    const std::vector<pixels::Picture> back = PicturesOf(FrameAfter(script));
 
     WindowProgram program(scratch_.Path() / "window", xvfb_->Display());
     const std::string id = WaitForWindow();
@@ -513,20 +529,22 @@ TEST_F(XvfbWindow, FullScreenAndBackLaysThePictureOutForTheWindowAgain) {
     Xdotool("mousemove 0 0");
     TypeInWindow(FirstPart());
     std::size_t fewest = 0;
-    ASSERT_TRUE(WindowComesToShow(expected, at, fewest)) << "at best " << fewest << " pixels differ";
+    ASSERT_TRUE(WindowComesToShow(before, at, fewest)) << "at best " << fewest << " pixels differ";
 
     Xdotool("key alt+Return");
-    const bool laidOutAgain = WaitFor([&] {
-        const XwdScreen screen(xvfb_->ScreenFile());
-        if (!screen.Valid()) return false;
-        for (const pixels::Picture& picture : expected)
-            if (Differences(screen, at, picture) == 0) return false;
-        return true;
-    });
-    ASSERT_TRUE(laidOutAgain) << "the full screen never changed the picture";
+    TypeInWindow({Keys("s")});
+    const window::Rect full = Geometry(id);
+    const window::Rect laidOut = window::PictureRect(full.width, full.height);
+    ASSERT_EQ(laidOut.width, pixels::Picture::kWidth) << "a screen this size shows the picture at scale 1";
+    EXPECT_TRUE(WindowComesToShow(fullScreen, {full.x + laidOut.x, full.y + laidOut.y, laidOut.width, laidOut.height},
+                                  fewest))
+        << "full screen in a window of " << full.width << "x" << full.height << ", at best " << fewest
+        << " pixels differ";
+
     Xdotool("key alt+Return");
-    EXPECT_TRUE(WindowComesToShow(expected, at, fewest))
-        << "back from the full screen, at best " << fewest << " pixels differ";
+    TypeInWindow({Keys("t")});
+    EXPECT_TRUE(WindowComesToShow(back, at, fewest)) << "back from the full screen, at best " << fewest
+                                                     << " pixels differ";
     EXPECT_EQ(Geometry(id), at);
 }
 
