@@ -51,16 +51,19 @@ struct Machine {
     bool onlyTheseTools = false;   // PATH holds the stubs and the shell's tools, no sudo
     std::string missing;           // the Debian packages dpkg-query calls missing
     bool cmakeFails = false;
+    bool aptFails = false;         // apt-get install fails, as when a package is not to be had
 };
 
 Machine AsRoot(const std::string& missing = "") { return {true, true, false, missing, false}; }
 // Neither root nor sudo: PATH has no sudo on it.
 Machine AsUser(const std::string& missing, bool tools = true) { return {false, tools, true, missing, false}; }
 Machine WhereTheBuildFails() { return {true, true, false, "", true}; }
+Machine WhereAptFails(const std::string& missing) { return {true, true, false, missing, false, true}; }
 
 // A directory of stubs put on PATH: dpkg-query answers that every package
 // but the missing ones is installed, apt-get says what it was asked, cmake
-// makes some noise (and fails if the machine says so), ctest prints what
+// makes some noise (and fails if the machine says so; so may apt-get's
+// install), ctest prints what
 // $CTEST_SAYS names and ends with $CTEST_STATUS; `id -u` says root or not.
 class Stubs {
 public:
@@ -71,7 +74,8 @@ public:
         WriteScript(bin_ / "dpkg-query",
                     "for p in $MISSING; do [ \"$p\" = \"$3\" ] && { echo 'install ok not-installed'; exit 0; }; done\n"
                     "echo 'install ok installed'\n");
-        WriteScript(bin_ / "apt-get", "echo \"apt-get $*\"\n");
+        WriteScript(bin_ / "apt-get", "echo \"apt-get $*\"\n"
+                                      "case \"$*\" in *install*) [ -z \"${APT_FAILS:-}\" ] ;; esac\n");
         WriteScript(bin_ / "id", machine.root ? "echo 0\n" : "echo 1000\n");
         if (machine.tools) {
             WriteScript(bin_ / "cmake", "echo \"cmake noise: $*\"\n[ -z \"${CMAKE_FAILS:-}\" ]\n");
@@ -87,7 +91,7 @@ public:
     std::string Environment() const {
         const std::string path = "'" + bin_.string() + "'" + (machine_.onlyTheseTools ? "" : ":\"$PATH\"");
         return "PATH=" + path + " SMIAPP_BUILD_DIR='" + build_.string() + "' MISSING='" + machine_.missing + "' " +
-               (machine_.cmakeFails ? "CMAKE_FAILS=1 " : "");
+               (machine_.cmakeFails ? "CMAKE_FAILS=1 " : "") + (machine_.aptFails ? "APT_FAILS=1 " : "");
     }
     const fs::path& Build() const { return build_; }
 
@@ -136,11 +140,9 @@ TEST(Scripts, EachScriptInstallsOnlyWhatItNeeds) {
         {"run, all there", AsRoot(), "run", 0, building + "smiapp started: \n"},
         {"run, the test stack missing", AsRoot("tmux man-db libgtest-dev"), "run", 0,
          building + "smiapp started: \n"},
+        // The package manager's own output only if it fails.
         {"run, as root, SDL2 missing", AsRoot("tmux libsdl2-dev"), "run", 0,
-         "smiapp: installing these Debian packages: libsdl2-dev\n"
-         "apt-get update -qq\n"
-         "apt-get install -y -qq libsdl2-dev\n" +
-             building + "smiapp started: \n"},
+         "smiapp: installing these Debian packages: libsdl2-dev\n" + building + "smiapp started: \n"},
         {"run, no root, all there", AsUser("tmux"), "run", 0,
          building + "smiapp started: \n"},
         {"run, no root, SDL2 missing: built without the window",
@@ -152,13 +154,18 @@ TEST(Scripts, EachScriptInstallsOnlyWhatItNeeds) {
          "smiapp: these Debian packages are missing; as root, run: apt-get install g++ cmake\n"},
         {"setup, all the program needs there", AsRoot("tmux xvfb"), "setup", 0, ""},
         {"setup --test", AsRoot("tmux man-db"), "setup --test", 0,
-         "smiapp: installing these Debian packages: tmux man-db\n"
+         "smiapp: installing these Debian packages: tmux man-db\n"},
+        {"setup --test, the install fails", WhereAptFails("tmux"), "setup --test", 1,
+         "smiapp: installing these Debian packages: tmux\n"
          "apt-get update -qq\n"
-         "apt-get install -y -qq tmux man-db\n"},
+         "apt-get install -y -qq tmux\n"
+         "smiapp: installing the Debian packages failed\n"},
+        {"setup --package", AsRoot("lintian tmux"), "setup --package", 0,
+         "smiapp: installing these Debian packages: lintian\n"},
         {"setup --test, no root", AsUser("libvterm-dev"),
          "setup --test", 1, "smiapp: these Debian packages are missing; as root, run: apt-get install libvterm-dev\n"},
         {"setup, a group it does not know", AsRoot(), "setup --tests", 2,
-         "usage: scripts/setup [--test] [--clang] [--fuzz] [--screenshots] [--web] [--web-test]\n"},
+         "usage: scripts/setup [--test] [--clang] [--fuzz] [--screenshots] [--web] [--web-test] [--package]\n"},
     };
     ForEachCase(cases, [](const Case& c) {
         ScratchDirectory scratch;
