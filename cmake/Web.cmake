@@ -52,6 +52,9 @@ function(smiapp_web_page target main_source)
   # What the page calls; see host/web/WebHost.h.
   add_executable(${target} ${main_source})
   smiapp_web_page_files(${target} ${PROJECT_BINARY_DIR} "_main,_smiapp_keydown")
+  # cmake --install: the page's files, all there is to serve (the package's share/smiapp/web).
+  install(FILES ${PROJECT_BINARY_DIR}/index.html ${PROJECT_BINARY_DIR}/smiapp.js ${PROJECT_BINARY_DIR}/smiapp.wasm
+    DESTINATION share/smiapp/web)
 
   add_executable(${target}_test EXCLUDE_FROM_ALL ${main_source})
   target_compile_definitions(${target}_test PRIVATE SMIAPP_PAGE_TEST=1)
