@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "tests/support/CaseTable.h"
+#include "tests/support/PseudoTerminal.h"
 #include "tests/support/RunShell.h"
 #include "tests/support/ScratchDirectory.h"
 
@@ -78,7 +80,9 @@ public:
                                       "case \"$*\" in *install*) [ -z \"${APT_FAILS:-}\" ] ;; esac\n");
         WriteScript(bin_ / "id", machine.root ? "echo 0\n" : "echo 1000\n");
         if (machine.tools) {
-            WriteScript(bin_ / "cmake", "echo \"cmake noise: $*\"\n[ -z \"${CMAKE_FAILS:-}\" ]\n");
+            WriteScript(bin_ / "cmake", "echo \"cmake noise: $*\"\n"
+                                        "case \"$1\" in --build) echo '[ 42%] Building CXX object pc/Frame.cpp.o' ;; esac\n"
+                                        "[ -z \"${CMAKE_FAILS:-}\" ]\n");
             WriteScript(bin_ / "make", "exit 0\n");
             WriteScript(bin_ / "c++", "exit 0\n");
         }
@@ -176,38 +180,46 @@ TEST(Scripts, EachScriptInstallsOnlyWhatItNeeds) {
     });
 }
 
+namespace {
+
+// What ctest says of a run where all pass, and of one where one fails.
+const std::string kCtestPassing =
+    "Test project /somewhere/build\n"
+    "      Start   1: Console.WritesText\n"
+    "      Start   2: Scripts.Run\n"
+    "1/3 Test   #1: Console.WritesText ..............   Passed    0.01 sec\n"
+    "      Start   3: Layers.PcSeesNoHost\n"
+    "2/3 Test   #3: Layers.PcSeesNoHost .............   Passed    1.20 sec\n"
+    "3/3 Test   #2: Scripts.Run .....................   Passed   12.34 sec\n"
+    "\n"
+    "100% tests passed, 0 tests failed out of 3\n"
+    "\n"
+    "Total Test time (real) =  12.40 sec\n";
+const std::string kCtestFailing =
+    "Test project /somewhere/build\n"
+    "      Start   1: Console.WritesText\n"
+    "      Start   2: Scripts.Run\n"
+    "1/2 Test   #1: Console.WritesText ..............   Passed    0.01 sec\n"
+    "2/2 Test   #2: Scripts.Run .....................***Failed    0.50 sec\n"
+    "Running main() from gmock_main.cc\n"
+    "ScriptsTest.cpp:120: Failure\n"
+    "Expected equality of these values: Passed\n"
+    "\n"
+    "50% tests passed, 1 tests failed out of 2\n"
+    "\n"
+    "Total Test time (real) =   0.52 sec\n"
+    "\n"
+    "The following tests FAILED:\n"
+    "\t  2 - Scripts.Run (Failed)\n"
+    "Errors while running CTest\n";
+
+}  // namespace
+
 // A green run says little: that it builds, that it tests, and ctest's
 // summary, whose last line CI reads. A red one shows each failure in full.
 TEST(Scripts, TestSaysLittleWhenAllPass) {
-    const std::string passing =
-        "Test project /somewhere/build\n"
-        "      Start   1: Console.WritesText\n"
-        "      Start   2: Scripts.Run\n"
-        "1/3 Test   #1: Console.WritesText ..............   Passed    0.01 sec\n"
-        "      Start   3: Layers.PcSeesNoHost\n"
-        "2/3 Test   #3: Layers.PcSeesNoHost .............   Passed    1.20 sec\n"
-        "3/3 Test   #2: Scripts.Run .....................   Passed   12.34 sec\n"
-        "\n"
-        "100% tests passed, 0 tests failed out of 3\n"
-        "\n"
-        "Total Test time (real) =  12.40 sec\n";
-    const std::string failing =
-        "Test project /somewhere/build\n"
-        "      Start   1: Console.WritesText\n"
-        "      Start   2: Scripts.Run\n"
-        "1/2 Test   #1: Console.WritesText ..............   Passed    0.01 sec\n"
-        "2/2 Test   #2: Scripts.Run .....................***Failed    0.50 sec\n"
-        "Running main() from gmock_main.cc\n"
-        "ScriptsTest.cpp:120: Failure\n"
-        "Expected equality of these values: Passed\n"
-        "\n"
-        "50% tests passed, 1 tests failed out of 2\n"
-        "\n"
-        "Total Test time (real) =   0.52 sec\n"
-        "\n"
-        "The following tests FAILED:\n"
-        "\t  2 - Scripts.Run (Failed)\n"
-        "Errors while running CTest\n";
+    const std::string& passing = kCtestPassing;
+    const std::string& failing = kCtestFailing;
     const std::string header = "smiapp: building in build\nsmiapp: running the tests\n";
     struct Case {
         const char* name;
@@ -259,6 +271,41 @@ TEST(Scripts, TestSaysLittleWhenAllPass) {
     EXPECT_TRUE(broken.output.ends_with("cmake noise: -S . -B build -DBUILD_TESTING=ON -DSMIAPP_BENCHMARKS=ON\n"
                                         "smiapp: the build failed\n"))
         << broken.output;
+}
+
+// On a terminal: one line, updated in place as the build and the tests go
+// on, and when all pass that line, ending in ctest's summary, is all. A
+// failure still shows in full.
+TEST(Scripts, TestOnATerminalKeepsToOneLine) {
+    ScratchDirectory scratch;
+    Stubs stubs(scratch.Path(), AsRoot());
+    fs::create_directories(scratch.Path() / "tree/scripts");
+    for (const char* script : {"test", "setup"}) fs::copy_file(kScripts + script, scratch.Path() / "tree/scripts" / script);
+    const auto onATerminal = [&](const std::string& ctestSays, int status) {
+        WriteWholeFile(scratch.Path() / "ctest-says", ctestSays);
+        PseudoTerminal terminal(stubs.Environment() + "CTEST_SAYS='" + (scratch.Path() / "ctest-says").string() +
+                                "' CTEST_STATUS=" + std::to_string(status) + " exec sh '" +
+                                (scratch.Path() / "tree/scripts/test").string() + "'");
+        EXPECT_TRUE(PumpUntil({&terminal}, [](PseudoTerminal& t) { return t.Ended(); }));
+        EXPECT_EQ(DescribeStatus(terminal.Status()), ExitedWith(status));
+        return terminal.Output();
+    };
+
+    const std::string passed = onATerminal(kCtestPassing, 0);
+    EXPECT_EQ(std::count(passed.begin(), passed.end(), '\n'), 1) << passed;
+    EXPECT_TRUE(passed.ends_with("\r\x1b[Ksmiapp: 100% tests passed, 0 tests failed out of 3\r\n")) << passed;
+    for (const char* shown : {"\r\x1b[Ksmiapp: building in build, 42%", "\r\x1b[Ksmiapp: testing, 3 of 3 tests"})
+        EXPECT_NE(passed.find(shown), std::string::npos) << shown << " in " << passed;
+
+    const std::string failed = onATerminal(kCtestFailing, 8);
+    for (const char* shown : {"\r\x1b[Ksmiapp: testing, 2 of 2 tests, 1 failed",
+                              "\r\n2/2 Test   #2: Scripts.Run .....................***Failed    0.50 sec\r\n"
+                              "Running main() from gmock_main.cc\r\n"
+                              "ScriptsTest.cpp:120: Failure\r\n",
+                              "\r\n50% tests passed, 1 tests failed out of 2\r\n",
+                              "The following tests FAILED:\r\n\t  2 - Scripts.Run (Failed)\r\n"})
+        EXPECT_NE(failed.find(shown), std::string::npos) << shown << " in " << failed;
+    EXPECT_EQ(failed.find("Console.WritesText"), std::string::npos) << "a passing test says nothing";
 }
 
 namespace {
