@@ -165,12 +165,12 @@ void TerminalPort::ReadWaitingInput() {
     if (wait.inputEnded) inputEnded_ = true;
     if (!wait.input) return;
     const std::string bytes = session_.Read();
-    if (bytes.empty())
+    if (bytes.empty()) {
         inputEnded_ = true;
-    else {
-        answers_.input.Feed(bytes, Clock::now());
-        PassTyped();
+        return;
     }
+    answers_.input.Feed(bytes, Clock::now());
+    PassTyped();
 }
 
 void TerminalPort::HandleEvents(Input& input) {
