@@ -482,6 +482,19 @@ TEST_F(XvfbWindow, OpensWithNoThreadLeftFromAskingGl) {
     EXPECT_LE(threads.size(), 2u) << "the program's own thread and the recorded sound's, not:" << named;
 }
 
+// Where GL would draw on the CPU, as under Xvfb, the window draws with SDL's
+// software renderer and has no GL library mapped at all: Mesa's, once loaded,
+// stays, LLVM and all.
+TEST_F(XvfbWindow, DrawingOnTheCpuKeepsNoGlLibraryLoaded) {
+    WindowProgram program(scratch_.Path() / "window", xvfb_->Display());
+    const std::string id = WaitForWindow();
+    ASSERT_FALSE(id.empty()) << "no window appeared\n" << ReadWholeFile(program.Path("stderr"));
+    const std::string maps = ReadWholeFile("/proc/" + std::to_string(program.Pid()) + "/maps");
+    ASSERT_NE(maps.find("libSDL2"), std::string::npos) << "the program's own mappings, read while it runs";
+    for (const char* library : {"libGL.so", "libGLX", "libEGL", "libLLVM", "_dri.so", "libgallium"})
+        EXPECT_EQ(maps.find(library), std::string::npos) << library << " is mapped";
+}
+
 // On a machine without a sound card, as this one, the user reads the
 // program's one line about it, and none of the sound library's own.
 TEST_F(XvfbWindow, NoSoundCardIsOneLineOfTheProgramsOwn) {
