@@ -45,6 +45,7 @@ struct Parameters {
         if (text.empty()) return parameters;
         parameters.count = 1;
         int subParameter = 0;  // how many ':' into the parameter
+        int notKept = 0;
         for (char c : text) {
             if (c == ';') {
                 if (parameters.count == int(parameters.values.size())) break;
@@ -55,15 +56,12 @@ struct Parameters {
             } else if (c >= '0' && c <= '9') {
                 int& value = subParameter == 0                          ? parameters.values[parameters.count - 1]
                              : subParameter == 1 && parameters.count == 2 ? parameters.eventType
-                                                                          : parameters.ignored_;
+                                                                          : notKept;
                 if (value < 100000) value = value * 10 + (c - '0');
             }
         }
         return parameters;
     }
-
-private:
-    int ignored_ = 0;
 };
 
 using pc::AltScanCodeOf;
