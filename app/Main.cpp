@@ -29,6 +29,7 @@
 namespace {
 
 constexpr std::chrono::milliseconds kLastWordsStall{500};
+constexpr int kBreakStatus = 255;
 
 // A line about how the run went is for a person: on a terminal, or kept in a
 // log file, but not for a pipe that a script reads.
@@ -38,10 +39,12 @@ bool StandardErrorIsForAPerson() {
     return S_ISREG(status.st_mode) || ::isatty(STDERR_FILENO);
 }
 
-// What the program runs in, and how to give back what it took.
+// What the program runs in, and how to give back what it took; and whether
+// the program's last words have anyone to read them on standard output.
 struct OpenedHost {
     std::unique_ptr<pc::Host> host;
     std::function<void()> restore;
+    std::function<bool()> lastWordsUnread = [] { return false; };
 };
 
 // The terminal, or a window of its own. On failure it says why on stderr and
@@ -52,7 +55,7 @@ std::optional<OpenedHost> OpenHost(bool inWindow, int& status) {
 #if SMIAPP_WINDOW
             std::unique_ptr<window::WindowHost> host = window::WindowHost::Open();
             window::WindowHost* opened = host.get();
-            return OpenedHost{std::move(host), [opened] { opened->Restore(); }};
+            return OpenedHost{std::move(host), [opened] { opened->Restore(); }, [opened] { return opened->Closed(); }};
 #else
             std::fputs("smiapp: this smiapp was built without its window (SDL2 was missing)\n", stderr);
             status = 2;
@@ -108,6 +111,8 @@ int main(int argc, char** argv) {
         return process.EndWith(1);
     }
     host->restore();
+    // Ctrl-Break's "^C" where the window was closed: written nowhere.
+    if (status == kBreakStatus && host->lastWordsUnread()) report.clear();
     // A terminal that stopped reading is not waited for: the run is over.
     std::fflush(stdout);
     posix::WriteUnlessStalled(STDOUT_FILENO, report, kLastWordsStall);

@@ -54,6 +54,11 @@ function(smiapp_web_page target main_source)
   add_executable(${target} ${main_source})
   smiapp_web_page_files(${target} ${PROJECT_BINARY_DIR} "_main,_smiapp_keydown,_smiapp_is_ctrl_c")
   smiapp_web_page_around(${target} ${target}_page ${PROJECT_BINARY_DIR} ALL)
+  # cmake --install: the page's files, all there is to serve (the package's share/smiapp/web).
+  install(FILES ${PROJECT_BINARY_DIR}/index.html ${PROJECT_BINARY_DIR}/smiapp.js ${PROJECT_BINARY_DIR}/smiapp.wasm
+    ${PROJECT_BINARY_DIR}/manifest.webmanifest ${PROJECT_BINARY_DIR}/icon.svg ${PROJECT_BINARY_DIR}/icon.png
+    ${PROJECT_BINARY_DIR}/service-worker.js
+    DESTINATION share/smiapp/web)
 
   add_executable(${target}_test EXCLUDE_FROM_ALL ${main_source})
   target_compile_definitions(${target}_test PRIVATE SMIAPP_PAGE_TEST=1)

@@ -24,28 +24,39 @@ bool InRange(char c, int low, int high) {
     return value >= low && value <= high;
 }
 
-// Parameters of a control sequence: numbers between ';', sub-parameters after
-// ':' ignored, a missing number read as 0.
+// The keyboard protocol's event types, after the modifiers (CSI 97;1:3u).
+enum class KeyEventType : std::uint8_t { Press = 1, Repeat = 2, Release = 3 };
+
+// Parameters of a control sequence: numbers between ';', a missing number
+// read as 0. Of the sub-parameters after ':', only the modifiers' first is
+// kept: the keyboard protocol's event type.
 struct Parameters {
     std::array<int, 4> values{};
     int count = 0;
+    int eventType = 0;
 
     int operator[](int index) const { return index < count ? values[index] : 0; }
+
+    // A key let go is no key; a press or a key held down is.
+    bool Released() const { return eventType == int(KeyEventType::Release); }
 
     static Parameters Parse(std::string_view text) {
         Parameters parameters;
         if (text.empty()) return parameters;
         parameters.count = 1;
-        bool inSubParameter = false;
+        int subParameter = 0;  // how many ':' into the parameter
+        int notKept = 0;
         for (char c : text) {
             if (c == ';') {
                 if (parameters.count == int(parameters.values.size())) break;
                 ++parameters.count;
-                inSubParameter = false;
+                subParameter = 0;
             } else if (c == ':') {
-                inSubParameter = true;
-            } else if (c >= '0' && c <= '9' && !inSubParameter) {
-                int& value = parameters.values[parameters.count - 1];
+                ++subParameter;
+            } else if (c >= '0' && c <= '9') {
+                int& value = subParameter == 0                          ? parameters.values[parameters.count - 1]
+                             : subParameter == 1 && parameters.count == 2 ? parameters.eventType
+                                                                          : notKept;
                 if (value < 100000) value = value * 10 + (c - '0');
             }
         }
@@ -244,6 +255,7 @@ Parse Parser::ControlSequence(std::string_view in, bool alt) const {
     const std::string_view parameters = in.substr(2, end - 3);
 
     const Parameters p = Parameters::Parse(parameters);
+    if (p.Released()) return nothing;
     switch (final) {
         case '~':
         case '^':
@@ -298,6 +310,7 @@ Parse Parser::SingleShift(std::string_view in, bool alt) const {
     if (TooLong(end, alt)) return nothing;
     const char final = in[end - 1];
     const Parameters p = Parameters::Parse(in.substr(2, end - 3));
+    if (p.Released()) return nothing;
     Modifiers modifiers = ModifiersFromParameter(p[p.count > 0 ? p.count - 1 : 0]);
     modifiers.alt |= alt;
     if (final == 'M') return Parse::Accepted(end, pc::key::Enter);  // the keypad's Enter

@@ -88,8 +88,7 @@ public:
                 throw std::runtime_error(*refusal);
         if (answers_.answers.keyboardProtocol) session_.TakeInputMode(kPushDisambiguate, kPopKeyboardMode);
         inputEnded_ = answers_.inputEnded;
-        for (const TypedBytes& typed : answers_.typed) decoder_.Feed(typed.bytes, typed.at);
-        answers_.typed.clear();
+        PassTyped();
         const TerminalSession::Size size = session_.QuerySize();
         renderer_.SetTerminalSize(size.columns, size.rows);
     }
@@ -129,6 +128,10 @@ private:
         if (!bytes.empty() && !gone_ && !session_.Write(bytes)) gone_ = true;
     }
 
+    // The input goes through the probe's reader first, which drops late answers.
+    void PassTyped() {
+        for (const TypedBytes& typed : answers_.input.TakeTyped()) decoder_.Feed(typed.bytes, typed.at);
+    }
     void HandleEvents(Input& input);
     void ReadWaitingInput();
 
@@ -164,10 +167,12 @@ void TerminalPort::ReadWaitingInput() {
     if (wait.inputEnded) inputEnded_ = true;
     if (!wait.input) return;
     const std::string bytes = session_.Read();
-    if (bytes.empty())
+    if (bytes.empty()) {
         inputEnded_ = true;
-    else
-        decoder_.Feed(bytes, Clock::now());
+        return;
+    }
+    answers_.input.Feed(bytes, Clock::now());
+    PassTyped();
 }
 
 void TerminalPort::HandleEvents(Input& input) {

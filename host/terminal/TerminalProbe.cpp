@@ -51,13 +51,18 @@ void ProbeReader::Feed(std::string_view bytes, common::WallTime now) {
         if (from < held) Type(from, std::min(to, held), pendingAt_);
         if (to > held) Type(std::max(from, held), to, now);
     };
-    // Too late to be an answer, or after the last one: typed.
-    const bool answering = now < deadline_;
-    while (answering && at < in.size() && !answers_.complete) {
+    const bool inTime = now < deadline_;
+    while (at < in.size() && !answers_.complete && !lateAttributes_) {
         const std::size_t escape = std::min(in.find(kEsc, at), in.size());
         type(at, escape);
         at = escape;
-        if (at + 1 >= in.size()) break;  // an Escape, or the start of an answer
+        if (at + 1 >= in.size()) {
+            if (inTime) break;  // an Escape, or the start of an answer
+            // Late, an Escape alone is the key: it is not held from the decoder.
+            type(at, in.size());
+            at = in.size();
+            break;
+        }
         if (in[at + 1] != '[') {
             type(at, at + 1);
             ++at;
@@ -67,15 +72,17 @@ void ProbeReader::Feed(std::string_view bytes, common::WallTime now) {
         SequencePhase phase = SequencePhase::ControlStart;
         const Framing framing = FrameSequence(phase, rest, 2);
         if (!framing.ended) {
-            if (rest.size() <= kLongestAnswer) break;  // its end is still to come
+            if (rest.size() <= kLongestAnswer && (inTime || MayBeLateAnswer(rest))) break;  // its end is to come
             type(at, in.size());
             at = in.size();
             break;
         }
-        if (!framing.withFinal || !TakeAnswer(rest.substr(0, framing.length))) type(at, at + framing.length);
+        if (!framing.withFinal || !TakeAnswer(rest.substr(0, framing.length), inTime))
+            type(at, at + framing.length);
         at += framing.length;
     }
-    if (!answering || answers_.complete) {
+    // After the last answer: typed.
+    if (answers_.complete || lateAttributes_) {
         type(at, in.size());
         at = in.size();
     }
@@ -90,22 +97,23 @@ void ProbeReader::Type(std::size_t from, std::size_t to, common::WallTime now) {
 }
 
 // The three answers: CSI ? flags u, CSI row ; column R on the probe's row,
-// and CSI ? attributes c.
-bool ProbeReader::TakeAnswer(std::string_view sequence) {
+// and CSI ? attributes c. In time they are taken; late they are only dropped.
+bool ProbeReader::TakeAnswer(std::string_view sequence, bool inTime) {
     const char final = sequence.back();
     const std::string_view parameters = sequence.substr(2, sequence.size() - 3);
     const bool isPrivate = parameters.starts_with('?');
     if (isPrivate && final == 'u' && AllDigits(parameters.substr(1))) {
-        answers_.keyboardProtocol = true;
+        answers_.keyboardProtocol = answers_.keyboardProtocol || inTime;
         return true;
     }
     if (isPrivate && final == 'c') {
-        answers_.complete = true;
+        (inTime ? answers_.complete : lateAttributes_) = true;
         return true;
     }
-    if (final == 'R' && askCharset_ && answers_.charset == Charset::Unknown) {
+    if (final == 'R' && askCharset_ && (answers_.charset == Charset::Unknown || !inTime)) {
         const auto position = RowAndColumn(parameters);
         if (!position || position->first != kProbeRow) return false;
+        if (!inTime) return true;
         const int column = position->second;
         answers_.charset = column == 2 ? Charset::Utf8 : column == 3 ? Charset::EightBit : Charset::Unknown;
         return true;
@@ -113,9 +121,20 @@ bool ProbeReader::TakeAnswer(std::string_view sequence) {
     return false;
 }
 
+// The start of a control sequence that an answer owed may still complete:
+// parameters only, no final byte yet. Whatever the rest turns out to be, the
+// decoder would make nothing of these bytes alone, so holding them loses no key.
+bool ProbeReader::MayBeLateAnswer(std::string_view open) const {
+    if (answers_.complete || lateAttributes_) return false;
+    return open.size() > 2 && open.size() <= kLongestAnswer && open.starts_with("\x1b[") &&
+           open.find_first_not_of("0123456789;?", 2) == std::string_view::npos;
+}
+
 std::vector<TypedBytes> ProbeReader::TakeTyped() {
-    Type(0, pending_.size(), pendingAt_);
-    pending_.clear();
+    if (!MayBeLateAnswer(pending_)) {
+        Type(0, pending_.size(), pendingAt_);
+        pending_.clear();
+    }
     std::vector<TypedBytes> typed;
     typed.swap(typed_);
     return typed;
@@ -127,8 +146,8 @@ std::vector<TypedBytes> ProbeReader::TakeTyped() {
 // after it.
 ProbeResult AskTheTerminal(TerminalSession& session, bool askCharset) {
     ProbeReader reader(askCharset, common::WallClock::now());
-    ProbeResult result;
-    if (!session.Write(ProbeRequest(askCharset))) return result;
+    bool inputEnded = false;
+    if (!session.Write(ProbeRequest(askCharset))) return {reader.Answers(), inputEnded, std::move(reader)};
     const common::WallTime lastInTime = reader.Deadline() - std::chrono::nanoseconds(1);
     // False when input ended.
     const auto look = [&](std::chrono::nanoseconds wait, common::WallTime began) {
@@ -146,14 +165,12 @@ ProbeResult AskTheTerminal(TerminalSession& session, bool askCharset) {
         // A signal ends the wait early, and the next one too until the host
         // has taken it: a spin no longer than the patience.
         if (!look(reader.Deadline() - now, now)) {
-            result.inputEnded = true;
+            inputEnded = true;
             break;
         }
     }
-    if (!result.inputEnded && !reader.Answers().complete) result.inputEnded = !look({}, lastInTime);
-    result.answers = reader.Answers();
-    result.typed = reader.TakeTyped();
-    return result;
+    if (!inputEnded && !reader.Answers().complete) inputEnded = !look({}, lastInTime);
+    return {reader.Answers(), inputEnded, std::move(reader)};
 }
 
 std::optional<std::string> CharsetRefusal(Charset measured, LocaleCharset localeSays, std::string_view locale) {

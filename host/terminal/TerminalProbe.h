@@ -54,8 +54,10 @@ struct TypedBytes {
 // taken out; everything else, the keys typed meanwhile, is kept as it came
 // and when, so that the key decoder sees the same quiet spells between keys
 // (an Escape typed, then a letter, stays two keys). What comes once the wait
-// is over is no answer: a late one goes to the decoder with the keys, which
-// swallows it.
+// is over changes no answer, but it still goes through the reader until the
+// device attributes have come: an answer that completes late (over a slow
+// link, its tail after the wait) is dropped whole rather than typed, its
+// start held back from the decoder until the rest shows what it is.
 class ProbeReader {
 public:
     ProbeReader(bool askCharset, common::WallTime start, std::chrono::milliseconds patience = kProbePatience)
@@ -68,16 +70,19 @@ public:
     common::WallTime Deadline() const { return deadline_; }
     const ProbeAnswers& Answers() const { return answers_; }
 
-    // What was typed, a sequence still open included: the wait is over.
+    // What was typed so far, a sequence still open included unless it may be
+    // an answer still owed.
     std::vector<TypedBytes> TakeTyped();
 
 private:
-    bool TakeAnswer(std::string_view sequence);
+    bool TakeAnswer(std::string_view sequence, bool inTime);
+    bool MayBeLateAnswer(std::string_view open) const;
     void Type(std::size_t from, std::size_t to, common::WallTime now);
 
     bool askCharset_;
     common::WallTime deadline_;
     ProbeAnswers answers_;
+    bool lateAttributes_ = false;  // the device attributes came after the wait: nothing more is owed
     std::string pending_;  // the start of a sequence that may be an answer
     common::WallTime pendingAt_{};
     std::vector<TypedBytes> typed_;
@@ -85,8 +90,9 @@ private:
 
 struct ProbeResult {
     ProbeAnswers answers;
-    std::vector<TypedBytes> typed;  // for the key decoder
-    bool inputEnded = false;        // the terminal hung up meanwhile
+    bool inputEnded = false;  // the terminal hung up meanwhile
+    // What was typed, and from then on all input, on its way to the decoder.
+    ProbeReader input;
 };
 
 // Asks the terminal the session holds, and waits for its answers.

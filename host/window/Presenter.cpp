@@ -2,7 +2,9 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
+#include "host/window/DrawableSize.h"
 #include "host/window/Letterbox.h"
 
 namespace window {
@@ -39,7 +41,7 @@ public:
     void ShowLines(const pixels::Picture& picture, const std::vector<pixels::LineSpan>& lines) override {
         SDL_Surface* surface = SDL_GetWindowSurface(window_);
         if (!surface) return;
-        const Rect at = PictureRect(surface->w, surface->h);
+        const Rect at = layout_;
         // A new surface holds nothing yet; a shrunk picture is smoothed over all its lines.
         if (surface != shown_ || surface->w != shownWidth_ || surface->h != shownHeight_ || at.width < kPictureWidth) {
             ShowAll(picture);
@@ -63,7 +65,10 @@ public:
         shownWidth_ = surface->w;
         shownHeight_ = surface->h;
         SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-        const Rect at = PictureRect(surface->w, surface->h);
+        // Laid out for the part of the surface the window really shows, from its top left.
+        const Size part = ShownPart({surface->w, surface->h}, DrawableSize(window_));
+        layout_ = PictureRect(part.width, part.height);
+        const Rect at = layout_;
         const SDL_Rect to{at.x, at.y, at.width, at.height};
         const PictureSurface source(picture);
         const SDL_Rect all = LinesOf({0, kPictureHeight});
@@ -114,11 +119,12 @@ private:
     SDL_Surface* converted_ = nullptr;
     const SDL_Surface* shown_ = nullptr;  // the surface last shown whole
     int shownWidth_ = 0, shownHeight_ = 0;
+    Rect layout_;  // where the picture went when it was last shown whole
 };
 
 class SdlRendererPresenter final : public Presenter {
 public:
-    explicit SdlRendererPresenter(SDL_Window* window) {
+    explicit SdlRendererPresenter(SDL_Window* window) : window_(window) {
         // Synced to the display where it can be.
         renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
         if (!renderer_) renderer_ = SDL_CreateRenderer(window, -1, 0);
@@ -130,6 +136,9 @@ public:
             throw std::runtime_error(std::string("cannot draw in a window: ") + SDL_GetError());
         }
         SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+        SDL_RendererInfo info{};
+        const std::string_view name = SDL_GetRendererInfo(renderer_, &info) == 0 && info.name ? info.name : "";
+        fromTheBottom_ = name.starts_with("opengl");
     }
     ~SdlRendererPresenter() override {
         SDL_DestroyTexture(texture_);
@@ -148,16 +157,21 @@ public:
     }
 
     void ShowAll(const pixels::Picture& picture) override {
+        drawable_ = DrawableSize(window_);
         SDL_UpdateTexture(texture_, nullptr, picture.Bytes(), pixels::Picture::kPitch);
         Present();
     }
 
 private:
-    // A renderer's window is drawn whole for every present.
+    // A renderer's window is drawn whole for every present, the picture laid
+    // out for the part of the output the window really shows: GL's output
+    // stands on the window's bottom left, the others' on its top left.
     void Present() {
         int width = 0, height = 0;
         SDL_GetRendererOutputSize(renderer_, &width, &height);
-        const Rect at = PictureRect(width, height);
+        const Size part = ShownPart({width, height}, drawable_);
+        Rect at = PictureRect(part.width, part.height);
+        if (fromTheBottom_) at.y += height - part.height;
         const SDL_Rect target{at.x, at.y, at.width, at.height};
         // Whole-number scales keep every pixel square; only a shrunk picture is smoothed.
         SDL_SetTextureScaleMode(texture_, at.width < kPictureWidth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
@@ -167,8 +181,11 @@ private:
         SDL_RenderPresent(renderer_);
     }
 
+    SDL_Window* window_;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
+    bool fromTheBottom_ = false;
+    Size drawable_;  // as it was when the picture was last shown whole
 };
 
 }  // namespace

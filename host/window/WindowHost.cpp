@@ -18,6 +18,7 @@
 #include "host/pixels/PictureChange.h"
 #include "host/posix/Process.h"
 #include "host/window/DisplayLoss.h"
+#include "host/window/GlProbe.h"
 #include "host/window/KeyMap.h"
 #include "host/window/Letterbox.h"
 #include "host/window/Presenter.h"
@@ -53,27 +54,6 @@ std::string DisplayName() {
     return "the display";
 }
 
-// Whether GL draws on the CPU here (Mesa's llvmpipe, as under Xvfb or in a
-// virtual machine), where it costs several times what SDL's own software
-// renderer does. Asked of a context in a hidden window of its own.
-bool GlDrawsOnTheCpu() {
-    SDL_Window* probe = SDL_CreateWindow("smiapp", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!probe) return false;
-    bool onTheCpu = false;
-    if (SDL_GLContext context = SDL_GL_CreateContext(probe)) {
-        using GetString = const unsigned char* (*)(unsigned int);
-        constexpr unsigned int kGlRenderer = 0x1F01;
-        const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-        const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
-        const std::string_view renderer = name ? reinterpret_cast<const char*>(name) : "";
-        for (std::string_view software : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
-            onTheCpu = onTheCpu || renderer.find(software) != std::string_view::npos;
-        SDL_GL_DeleteContext(context);
-    }
-    SDL_DestroyWindow(probe);
-    return onTheCpu;
-}
-
 // The window as the live loop's platform: SDL's clock and event wait, its
 // keys, the picture drawn to it, and the speaker.
 class WindowPort final : public common::LivePort {
@@ -87,6 +67,7 @@ public:
     void StartVideo();
     void OpenSound();
     void Restore();
+    bool Closed() const { return closed_ || signalledEnd_ || DisplayLost(); }
 
     common::WallTime Now() override { return common::WallClock::now(); }
     void Wait(std::optional<common::WallTime> until) override;
@@ -140,18 +121,14 @@ void WindowPort::OpenWindow() {
     // compositor stays.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    StartVideo();
-    // The GL driver keeps its threads (one a core, for Mesa's llvmpipe) for as
-    // long as the display is open: a GL that draws on the CPU is asked, and
-    // the display opened again for SDL's own software renderer.
-    bool software = false;
-    if (!posix::IsSet(posix::Variable::SdlRenderDriver) && GlDrawsOnTheCpu()) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        videoUp_ = false;
+    // Where GL would draw on the CPU, SDL's own software renderer draws. What
+    // it draws goes straight to the window, not through a GL texture that
+    // would be laid out for SDL's size of the window rather than the window's.
+    const bool software = !posix::IsSet(posix::Variable::SdlRenderDriver) && GlDrawsOnTheCpu();
+    const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (software || (asked && std::string_view(asked) == "software"))
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        software = true;
-        StartVideo();
-    }
+    StartVideo();
 
     int scale = 1;
     if (SDL_Rect usable; SDL_GetDisplayUsableBounds(0, &usable) == 0)
@@ -228,7 +205,7 @@ common::LivePort::Input WindowPort::TakeInput() {
     Input input;
     input.keys.swap(arrived_);
     // A display that went away ends the window as closing it does, and so does a hang-up or a terminate.
-    input.ended = closed_ || signalledEnd_ || DisplayLost();
+    input.ended = Closed();
     return input;
 }
 
@@ -294,6 +271,7 @@ public:
         : WindowHost(*port, kTiming), port_(std::move(port)) {}
 
     void Restore() override { port_->Restore(); }
+    bool Closed() const override { return port_->Closed(); }
 
 private:
     std::unique_ptr<WindowPort> port_;

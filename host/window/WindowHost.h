@@ -18,6 +18,11 @@ public:
     // Closes the window and the sound. Safe to call more than once.
     virtual void Restore() = 0;
 
+    // The window was closed, its display went away, or a hang-up or a
+    // terminate ended its input: the run's last words
+    // ("^C") are for no one, least of all the terminal it was started from.
+    virtual bool Closed() const = 0;
+
 protected:
     using LiveLoop::LiveLoop;
 };

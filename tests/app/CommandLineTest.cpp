@@ -2,6 +2,7 @@
 // its options, and the settings it refuses. Each case runs on a terminal of
 // its own, standard error caught in a file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -17,6 +19,7 @@
 #include "app/CommandLine.h"
 #include "host/posix/EnvironmentVariables.h"
 #include "host/terminal/ColourDepth.h"
+#include "pc/Frame.h"
 #include "tests/support/CaseTable.h"
 #include "tests/support/RunShell.h"
 #include "tests/support/PseudoTerminal.h"
@@ -160,19 +163,71 @@ TEST(CommandLine, AnAnswerThatCannotBeWrittenFails) {
     });
 }
 
-// What the README tells a Linux user to read the report with, iconv, and the
-// program's own way give the same text; what is no report is refused in one
-// line, with nothing on standard output.
+// Stock terminals open a line short of what the program needs: the README's
+// quick start, before anything else, says so and how to open each of the
+// common ones at that size.
+TEST(CommandLine, TheQuickStartSaysHowToOpenATerminalLargeEnough) {
+    const std::string readme = ReadWholeFile(fs::path(SMIAPP_SOURCE_DIR) / "README.md");
+    const std::string quickStart = readme.substr(0, readme.find("\n## "));
+    const std::string columns = std::to_string(pc::kScreenColumns), rows = std::to_string(pc::kScreenRows);
+    const std::string size = columns + "x" + rows;
+    for (const std::string& said :
+         {"at least " + columns + " columns and " + rows + " lines", "xterm -geometry " + size,
+          "lxterminal --geometry=" + size,
+          "kitty -o remember_window_size=no -o initial_window_width=" + columns + "c -o initial_window_height=" + rows +
+              "c",
+          "alacritty -o window.dimensions.columns=" + columns + " -o window.dimensions.lines=" + rows})
+        EXPECT_NE(quickStart.find(said), std::string::npos) << said;
+}
+
+// What a user may trip over while typing, in the README as in the manual
+// (tests/install/CheckManualPage.cmake reads the same there).
+TEST(CommandLine, TheReadmeSaysWhatTypingDoes) {
+    const std::string readme = ReadWholeFile(fs::path(SMIAPP_SOURCE_DIR) / "README.md");
+    for (const char* said : {"\n## Typing\n", "A typed 0 stays 0", "Keys refused in one burst beep once",
+                             "kept for the next screen, as the PC's keyboard buffer keeps\n  it"})
+        EXPECT_NE(readme.find(said), std::string::npos) << said;
+}
+
+namespace {
+
+// The iconv command line the README and the manual page give for reading a
+// report, as a shell runs it (the manual's roff escapes read as man shows them).
+std::vector<std::string> DocumentedIconvCommands() {
+    std::vector<std::string> commands;
+    std::smatch found;
+    const std::string readme = ReadWholeFile(fs::path(SMIAPP_SOURCE_DIR) / "README.md");
+    if (std::regex_search(readme, found, std::regex("`(iconv -f CP437 [^`]*)`"))) commands.push_back(found[1]);
+    const std::string manual = ReadWholeFile(fs::path(SMIAPP_SOURCE_DIR) / "doc/smiapp.1");
+    if (std::regex_search(manual, found, std::regex("\\n(iconv \\\\-f CP437 [^\\n]*)"))) {
+        std::string line = found[1];
+        for (const auto& [roff, shown] : {std::pair{"\\\\-", "-"}, {"\\\\\\(aq", "'"}, {"\\\\e", "\\"}})
+            line = std::regex_replace(line, std::regex(roff), shown);
+        commands.push_back(line);
+    }
+    return commands;
+}
+
+}  // namespace
+
+// What the README and the manual tell a Linux user to read the report with,
+// iconv, and the program's own way give the same text; what is no report is
+// refused in one line, with nothing on standard output.
 TEST(CommandLine, PrintReportShowsASavedReportInUtf8) {
     ScratchDirectory scratch;
+    const std::vector<std::string> iconvCommands = DocumentedIconvCommands();
+    ASSERT_EQ(iconvCommands.size(), 2u) << "the README's and the manual's";
     for (const char* fixture : {"typical-run.APP.expected", "filled-form.APP.expected"}) {
         SCOPED_TRACE(fixture);
         const std::string file = "'" + (kFixtures / fixture).string() + "'";
         const Outcome printed = RunShell(kProgram + "--print-report " + file + " 2>&1");
-        const Outcome iconv = RunShell("iconv -f CP437 -t UTF-8 " + file + " | tr -d '\\r'");
-        ASSERT_EQ(iconv.status, 0);
         EXPECT_EQ(printed.status, 0);
-        EXPECT_EQ(printed.output, iconv.output);
+        for (const std::string& documented : iconvCommands) {
+            SCOPED_TRACE(documented);
+            const Outcome iconv = RunShell(std::regex_replace(documented, std::regex("My_BBS\\.APP"), file));
+            ASSERT_EQ(iconv.status, 0);
+            EXPECT_EQ(printed.output, iconv.output);
+        }
     }
 
     std::string report = ReadWholeFile(kFixtures / "typical-run.APP.expected");
@@ -196,10 +251,18 @@ TEST(CommandLine, PrintReportShowsASavedReportInUtf8) {
         {"too large to be one", "huge.APP", "huge.APP is not an application report: it is larger than any report"},
         {"no file", "missing.APP", "cannot read missing.APP: No such file or directory"},
         {"a directory", "directory.APP", "cannot read directory.APP: Is a directory"},
-        {"an endless device", "/dev/zero", "/dev/zero is not an application report: it is larger than any report"},
+        // Refused unread: a pipe without a writer would never end.
+        {"an endless device", "/dev/zero", "/dev/zero is not an application report: it is a device, not a regular file"},
+        {"an empty device", "/dev/null", "/dev/null is not an application report: it is a device, not a regular file"},
+        {"a named pipe", "fifo.APP", "fifo.APP is not an application report: it is a named pipe, not a regular file"},
+        {"a link to a named pipe", "link.APP",
+         "link.APP is not an application report: it is a named pipe, not a regular file"},
     };
+    ASSERT_EQ(::mkfifo("fifo.APP", 0600), 0);
+    fs::create_symlink("fifo.APP", "link.APP");
     ForEachCase(cases, [&](const Case& c) {
-        const Outcome refused = RunShell(kProgram + "--print-report " + c.file + " 2>&1 >printed");
+        // A program that waits is stopped rather than left to hang the suite.
+        const Outcome refused = RunShell("timeout -s KILL 20 " + kProgram + "--print-report " + c.file + " 2>&1 >printed");
         EXPECT_EQ(refused.status, 1);
         EXPECT_EQ(refused.output, "smiapp: " + c.refusal + "\n");
         EXPECT_EQ(ReadWholeFile("printed"), "");

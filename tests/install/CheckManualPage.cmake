@@ -21,7 +21,9 @@ foreach(needed IN ITEMS
     "EXIT STATUS" "ENVIRONMENT" "FILES" " 0 A normal run" " 1 No terminal" " 2 An unknown option"
     " 255 Ctrl-C" "128+n" "TERM" "SMIAPP_COLOR" "COLORTERM" "ESCDELAY" "TMPDIR"
     "first eight characters of the board's name" "48 lines in code page 437, each ending in CR LF"
-    "-h, --help" "--version" "--print-report FILE" "iconv -f CP437 -t UTF-8 My_BBS.APP" "TERM=linux")
+    "-h, --help" "--version" "--print-report FILE" "iconv -f CP437 -t UTF-8 My_BBS.APP | tr -d '\\r'" "TERM=linux"
+    "TYPING" "A typed 0 stays 0" "Keys refused in one burst beep once"
+    "kept for the next screen, as the PC's keyboard buffer keeps it")
   string(FIND "${text}" "${needed}" at)
   if(at EQUAL -1)
     list(APPEND missing "${needed}")

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "tests/support/CaseTable.h"
+#include "tests/support/PseudoTerminal.h"
 #include "tests/support/RunShell.h"
 #include "tests/support/ScratchDirectory.h"
 
@@ -51,16 +53,19 @@ struct Machine {
     bool onlyTheseTools = false;   // PATH holds the stubs and the shell's tools, no sudo
     std::string missing;           // the Debian packages dpkg-query calls missing
     bool cmakeFails = false;
+    bool aptFails = false;         // apt-get install fails, as when a package is not to be had
 };
 
 Machine AsRoot(const std::string& missing = "") { return {true, true, false, missing, false}; }
 // Neither root nor sudo: PATH has no sudo on it.
 Machine AsUser(const std::string& missing, bool tools = true) { return {false, tools, true, missing, false}; }
 Machine WhereTheBuildFails() { return {true, true, false, "", true}; }
+Machine WhereAptFails(const std::string& missing) { return {true, true, false, missing, false, true}; }
 
 // A directory of stubs put on PATH: dpkg-query answers that every package
 // but the missing ones is installed, apt-get says what it was asked, cmake
-// makes some noise (and fails if the machine says so), ctest prints what
+// makes some noise (and fails if the machine says so; so may apt-get's
+// install), ctest prints what
 // $CTEST_SAYS names and ends with $CTEST_STATUS; `id -u` says root or not.
 class Stubs {
 public:
@@ -71,10 +76,13 @@ public:
         WriteScript(bin_ / "dpkg-query",
                     "for p in $MISSING; do [ \"$p\" = \"$3\" ] && { echo 'install ok not-installed'; exit 0; }; done\n"
                     "echo 'install ok installed'\n");
-        WriteScript(bin_ / "apt-get", "echo \"apt-get $*\"\n");
+        WriteScript(bin_ / "apt-get", "echo \"apt-get $*\"\n"
+                                      "case \"$*\" in *install*) [ -z \"${APT_FAILS:-}\" ] ;; esac\n");
         WriteScript(bin_ / "id", machine.root ? "echo 0\n" : "echo 1000\n");
         if (machine.tools) {
-            WriteScript(bin_ / "cmake", "echo \"cmake noise: $*\"\n[ -z \"${CMAKE_FAILS:-}\" ]\n");
+            WriteScript(bin_ / "cmake", "echo \"cmake noise: $*\"\n"
+                                        "case \"$1\" in --build) echo '[ 42%] Building CXX object pc/Frame.cpp.o' ;; esac\n"
+                                        "[ -z \"${CMAKE_FAILS:-}\" ]\n");
             WriteScript(bin_ / "make", "exit 0\n");
             WriteScript(bin_ / "c++", "exit 0\n");
         }
@@ -87,7 +95,7 @@ public:
     std::string Environment() const {
         const std::string path = "'" + bin_.string() + "'" + (machine_.onlyTheseTools ? "" : ":\"$PATH\"");
         return "PATH=" + path + " SMIAPP_BUILD_DIR='" + build_.string() + "' MISSING='" + machine_.missing + "' " +
-               (machine_.cmakeFails ? "CMAKE_FAILS=1 " : "");
+               (machine_.cmakeFails ? "CMAKE_FAILS=1 " : "") + (machine_.aptFails ? "APT_FAILS=1 " : "");
     }
     const fs::path& Build() const { return build_; }
 
@@ -136,11 +144,9 @@ TEST(Scripts, EachScriptInstallsOnlyWhatItNeeds) {
         {"run, all there", AsRoot(), "run", 0, building + "smiapp started: \n"},
         {"run, the test stack missing", AsRoot("tmux man-db libgtest-dev"), "run", 0,
          building + "smiapp started: \n"},
+        // The package manager's own output only if it fails.
         {"run, as root, SDL2 missing", AsRoot("tmux libsdl2-dev"), "run", 0,
-         "smiapp: installing these Debian packages: libsdl2-dev\n"
-         "apt-get update -qq\n"
-         "apt-get install -y -qq libsdl2-dev\n" +
-             building + "smiapp started: \n"},
+         "smiapp: installing these Debian packages: libsdl2-dev\n" + building + "smiapp started: \n"},
         {"run, no root, all there", AsUser("tmux"), "run", 0,
          building + "smiapp started: \n"},
         {"run, no root, SDL2 missing: built without the window",
@@ -152,13 +158,18 @@ TEST(Scripts, EachScriptInstallsOnlyWhatItNeeds) {
          "smiapp: these Debian packages are missing; as root, run: apt-get install g++ cmake\n"},
         {"setup, all the program needs there", AsRoot("tmux xvfb"), "setup", 0, ""},
         {"setup --test", AsRoot("tmux man-db"), "setup --test", 0,
-         "smiapp: installing these Debian packages: tmux man-db\n"
+         "smiapp: installing these Debian packages: tmux man-db\n"},
+        {"setup --test, the install fails", WhereAptFails("tmux"), "setup --test", 1,
+         "smiapp: installing these Debian packages: tmux\n"
          "apt-get update -qq\n"
-         "apt-get install -y -qq tmux man-db\n"},
+         "apt-get install -y -qq tmux\n"
+         "smiapp: installing the Debian packages failed\n"},
+        {"setup --package", AsRoot("lintian tmux"), "setup --package", 0,
+         "smiapp: installing these Debian packages: lintian\n"},
         {"setup --test, no root", AsUser("libvterm-dev"),
          "setup --test", 1, "smiapp: these Debian packages are missing; as root, run: apt-get install libvterm-dev\n"},
         {"setup, a group it does not know", AsRoot(), "setup --tests", 2,
-         "usage: scripts/setup [--test] [--clang] [--fuzz] [--screenshots] [--web] [--web-test]\n"},
+         "usage: scripts/setup [--test] [--clang] [--fuzz] [--screenshots] [--web] [--web-test] [--package]\n"},
     };
     ForEachCase(cases, [](const Case& c) {
         ScratchDirectory scratch;
@@ -169,38 +180,46 @@ TEST(Scripts, EachScriptInstallsOnlyWhatItNeeds) {
     });
 }
 
+namespace {
+
+// What ctest says of a run where all pass, and of one where one fails.
+const std::string kCtestPassing =
+    "Test project /somewhere/build\n"
+    "      Start   1: Console.WritesText\n"
+    "      Start   2: Scripts.Run\n"
+    "1/3 Test   #1: Console.WritesText ..............   Passed    0.01 sec\n"
+    "      Start   3: Layers.PcSeesNoHost\n"
+    "2/3 Test   #3: Layers.PcSeesNoHost .............   Passed    1.20 sec\n"
+    "3/3 Test   #2: Scripts.Run .....................   Passed   12.34 sec\n"
+    "\n"
+    "100% tests passed, 0 tests failed out of 3\n"
+    "\n"
+    "Total Test time (real) =  12.40 sec\n";
+const std::string kCtestFailing =
+    "Test project /somewhere/build\n"
+    "      Start   1: Console.WritesText\n"
+    "      Start   2: Scripts.Run\n"
+    "1/2 Test   #1: Console.WritesText ..............   Passed    0.01 sec\n"
+    "2/2 Test   #2: Scripts.Run .....................***Failed    0.50 sec\n"
+    "Running main() from gmock_main.cc\n"
+    "ScriptsTest.cpp:120: Failure\n"
+    "Expected equality of these values: Passed\n"
+    "\n"
+    "50% tests passed, 1 tests failed out of 2\n"
+    "\n"
+    "Total Test time (real) =   0.52 sec\n"
+    "\n"
+    "The following tests FAILED:\n"
+    "\t  2 - Scripts.Run (Failed)\n"
+    "Errors while running CTest\n";
+
+}  // namespace
+
 // A green run says little: that it builds, that it tests, and ctest's
 // summary, whose last line CI reads. A red one shows each failure in full.
 TEST(Scripts, TestSaysLittleWhenAllPass) {
-    const std::string passing =
-        "Test project /somewhere/build\n"
-        "      Start   1: Console.WritesText\n"
-        "      Start   2: Scripts.Run\n"
-        "1/3 Test   #1: Console.WritesText ..............   Passed    0.01 sec\n"
-        "      Start   3: Layers.PcSeesNoHost\n"
-        "2/3 Test   #3: Layers.PcSeesNoHost .............   Passed    1.20 sec\n"
-        "3/3 Test   #2: Scripts.Run .....................   Passed   12.34 sec\n"
-        "\n"
-        "100% tests passed, 0 tests failed out of 3\n"
-        "\n"
-        "Total Test time (real) =  12.40 sec\n";
-    const std::string failing =
-        "Test project /somewhere/build\n"
-        "      Start   1: Console.WritesText\n"
-        "      Start   2: Scripts.Run\n"
-        "1/2 Test   #1: Console.WritesText ..............   Passed    0.01 sec\n"
-        "2/2 Test   #2: Scripts.Run .....................***Failed    0.50 sec\n"
-        "Running main() from gmock_main.cc\n"
-        "ScriptsTest.cpp:120: Failure\n"
-        "Expected equality of these values: Passed\n"
-        "\n"
-        "50% tests passed, 1 tests failed out of 2\n"
-        "\n"
-        "Total Test time (real) =   0.52 sec\n"
-        "\n"
-        "The following tests FAILED:\n"
-        "\t  2 - Scripts.Run (Failed)\n"
-        "Errors while running CTest\n";
+    const std::string& passing = kCtestPassing;
+    const std::string& failing = kCtestFailing;
     const std::string header = "smiapp: building in build\nsmiapp: running the tests\n";
     struct Case {
         const char* name;
@@ -252,6 +271,41 @@ TEST(Scripts, TestSaysLittleWhenAllPass) {
     EXPECT_TRUE(broken.output.ends_with("cmake noise: -S . -B build -DBUILD_TESTING=ON -DSMIAPP_BENCHMARKS=ON\n"
                                         "smiapp: the build failed\n"))
         << broken.output;
+}
+
+// On a terminal: one line, updated in place as the build and the tests go
+// on, and when all pass that line, ending in ctest's summary, is all. A
+// failure still shows in full.
+TEST(Scripts, TestOnATerminalKeepsToOneLine) {
+    ScratchDirectory scratch;
+    Stubs stubs(scratch.Path(), AsRoot());
+    fs::create_directories(scratch.Path() / "tree/scripts");
+    for (const char* script : {"test", "setup"}) fs::copy_file(kScripts + script, scratch.Path() / "tree/scripts" / script);
+    const auto onATerminal = [&](const std::string& ctestSays, int status) {
+        WriteWholeFile(scratch.Path() / "ctest-says", ctestSays);
+        PseudoTerminal terminal(stubs.Environment() + "CTEST_SAYS='" + (scratch.Path() / "ctest-says").string() +
+                                "' CTEST_STATUS=" + std::to_string(status) + " exec sh '" +
+                                (scratch.Path() / "tree/scripts/test").string() + "'");
+        EXPECT_TRUE(PumpUntil({&terminal}, [](PseudoTerminal& t) { return t.Ended(); }));
+        EXPECT_EQ(DescribeStatus(terminal.Status()), ExitedWith(status));
+        return terminal.Output();
+    };
+
+    const std::string passed = onATerminal(kCtestPassing, 0);
+    EXPECT_EQ(std::count(passed.begin(), passed.end(), '\n'), 1) << passed;
+    EXPECT_TRUE(passed.ends_with("\r\x1b[Ksmiapp: 100% tests passed, 0 tests failed out of 3\r\n")) << passed;
+    for (const char* shown : {"\r\x1b[Ksmiapp: building in build, 42%", "\r\x1b[Ksmiapp: testing, 3 of 3 tests"})
+        EXPECT_NE(passed.find(shown), std::string::npos) << shown << " in " << passed;
+
+    const std::string failed = onATerminal(kCtestFailing, 8);
+    for (const char* shown : {"\r\x1b[Ksmiapp: testing, 2 of 2 tests, 1 failed",
+                              "\r\n2/2 Test   #2: Scripts.Run .....................***Failed    0.50 sec\r\n"
+                              "Running main() from gmock_main.cc\r\n"
+                              "ScriptsTest.cpp:120: Failure\r\n",
+                              "\r\n50% tests passed, 1 tests failed out of 2\r\n",
+                              "The following tests FAILED:\r\n\t  2 - Scripts.Run (Failed)\r\n"})
+        EXPECT_NE(failed.find(shown), std::string::npos) << shown << " in " << failed;
+    EXPECT_EQ(failed.find("Console.WritesText"), std::string::npos) << "a passing test says nothing";
 }
 
 namespace {

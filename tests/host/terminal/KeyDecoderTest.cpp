@@ -539,6 +539,21 @@ TEST(KeyDecoder, KeyReportsOfKeysTheOldEncodingSplit) {
     }, kKeyReports);
 }
 
+// With event types reported, a key let go is no key and a key held down is
+// one more each time it repeats; whatever the form of the report.
+TEST(KeyDecoder, KeyReportsOfReleasesAndRepeats) {
+    ExpectDecoded({
+        {"\x1b[97;1:1u\x1b[97;1:3u", {Char('a')}},
+        {"\x1b[97;1:1u\x1b[97;1:2u\x1b[97;1:2u\x1b[97;1:3u", {Char('a'), Char('a'), Char('a')}},
+        {"\x1b[97:65;2:1u\x1b[97:65;2:3u", {Char('A')}},  // with its shifted key
+        {"\x1b[97;5:1u\x1b[97;5:3u", {Code(1)}},          // Ctrl-A
+        {"\x1b[13;1:3u\x1b[27;1:3u\x1b[9;1:3u\x1b[127;1:3u", {}},
+        {"\x1b[1;1:1A\x1b[1;1:2A\x1b[1;1:3A", {Ext(72), Ext(72)}},  // Up
+        {"\x1b[5;1:3~\x1b[1;1:3P\x1b[57399;1:3u", {}},              // PgUp, F1, the keypad's 0
+        {"\x1b[99;5:3u", {}},                                          // Ctrl-C let go
+    }, kKeyReports);
+}
+
 // Under the protocol Escape is a whole sequence of its own: known at once,
 // never after a window.
 TEST(KeyDecoder, AReportedEscapeWaitsForNothing) {
@@ -558,6 +573,8 @@ TEST(KeyDecoder, AReportedCtrlZAsksForAStop) {
     EXPECT_FALSE(reports.TakeSuspend()) << "once for each";
     reports.Feed("\x1b[122;133u", kStart);
     EXPECT_TRUE(reports.TakeSuspend()) << "with Num Lock";
+    reports.Feed("\x1b[122;5:3u", kStart);
+    EXPECT_FALSE(reports.TakeSuspend()) << "let go";
 
     KeyDecoder plain;
     plain.Feed("a\x1b[122;5ub", kStart);

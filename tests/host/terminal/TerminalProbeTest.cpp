@@ -33,7 +33,8 @@ struct Outcome {
 };
 
 // The host's start-up: the reader takes what comes until it is done; from
-// then on the key decoder takes everything, as the terminal sends it.
+// then on everything still goes through it to the key decoder, as the host
+// passes the terminal's input on.
 Outcome Probe(const std::vector<Chunk>& chunks, bool askCharset = true) {
     terminal::ProbeReader reader(askCharset, kStart);
     std::size_t next = 0;
@@ -49,8 +50,14 @@ Outcome Probe(const std::vector<Chunk>& chunks, bool askCharset = true) {
     outcome.answers = reader.Answers();
     terminal::KeyDecoder decoder(terminal::KeyDecoder::kEscapeWindow,
                                  {.bracketedPaste = true, .keyReports = outcome.answers.keyboardProtocol});
-    for (const terminal::TypedBytes& typed : reader.TakeTyped()) decoder.Feed(typed.bytes, typed.at);
-    for (; next < chunks.size(); ++next) decoder.Feed(chunks[next].bytes, kStart + chunks[next].at);
+    const auto pass = [&] {
+        for (const terminal::TypedBytes& typed : reader.TakeTyped()) decoder.Feed(typed.bytes, typed.at);
+    };
+    pass();
+    for (; next < chunks.size(); ++next) {
+        reader.Feed(chunks[next].bytes, kStart + chunks[next].at);
+        pass();
+    }
     decoder.Expire(kStart + 10s);
     outcome.keys = decoder.TakeKeys();
     return outcome;
@@ -103,6 +110,20 @@ TEST(TerminalProbe, AnswersAndWhatWasTypedMeanwhile) {
          {Char('a'), Char('b')}},
         {"a late answer after a report", {{20ms, "\x1b[?1u"}, {300ms, "\x1b[2;3R\x1b[?62cx"}}, true,
          Charset::Unknown, false, 200ms, {Char('x')}},
+        // An answer begun in time and ended after it, over a slow link: its
+        // tail is no key, however it is cut.
+        {"a cursor report's tail after the wait", {{150ms, "\x1b[2;2"}, {300ms, "R\x1b[?62c"}, {400ms, "y"}}, false,
+         Charset::Unknown, false, 200ms, {Char('y')}},
+        {"the attributes' tail after the wait", {{10ms, "\x1b[2;2R\x1b[?6"}, {300ms, "2;52c"}, {310ms, "z"}}, false,
+         Charset::Utf8, false, 200ms, {Char('z')}},
+        {"a late answer begun after the wait", {{250ms, "\x1b[2;2"}, {300ms, "R\x1b[?62c"}}, false,
+         Charset::Unknown, false, 200ms, {}},
+        {"keys after a late answer are keys", {{300ms, "\x1b[?62c"}, {310ms, "\x1b[2;2R"}, {320ms, "\x1b"}}, false,
+         Charset::Unknown, false, 200ms, {kEscape}},
+        {"an Escape typed after the wait is not held", {{300ms, "\x1b"}, {400ms, "q"}}, false,
+         Charset::Unknown, false, 200ms, {kEscape, Char('q')}},
+        {"a key sequence after the wait", {{300ms, "\x1b[2"}, {301ms, "~"}, {400ms, "\x1b[1;5A"}}, false,
+         Charset::Unknown, false, 200ms, {Ext(82), Ext(141)}},
         // Keys typed before, between and after the answers reach the program
         // in order, and quiet spells stay: an Escape typed before a letter
         // is Escape, not Alt with the letter.

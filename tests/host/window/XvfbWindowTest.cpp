@@ -407,6 +407,21 @@ TEST_F(XvfbWindow, CtrlCStopsTheProgramAsInTheTerminal) {
     EXPECT_TRUE(fs::is_empty(program.RunDirectory())) << "no report";
 }
 
+// A window whose input ended without a Ctrl-C (closed, its display gone, a
+// hang-up of the terminal it was started from) leaves no "^C" there: the one
+// a stop by Ctrl-Break leaves goes nowhere.
+TEST_F(XvfbWindow, EndedWithoutACtrlCItWritesNothingToStandardOutput) {
+    WindowProgram program(scratch_.Path() / "window", xvfb_->Display());
+    const std::string id = WaitForWindow();
+    ASSERT_FALSE(id.empty()) << "no window appeared\n" << ReadWholeFile(program.Path("stderr"));
+    ::kill(program.Pid(), SIGHUP);
+    const std::optional<int> status = program.WaitForExit();
+    ASSERT_TRUE(status.has_value()) << "the program did not end";
+    EXPECT_EQ(*status, 255);
+    EXPECT_EQ(ReadWholeFile(program.Path("stdout")), "");
+    EXPECT_TRUE(fs::is_empty(program.RunDirectory())) << "no report";
+}
+
 // Ended at the sending instructions, every answer in, the window still
 // leaves the report, equal to the terminal's for the same answers, and says
 // so: a hang-up (the terminal it was started from closed) or a terminate,
@@ -461,6 +476,7 @@ TEST_F(XvfbWindow, EndedAtTheSendingInstructionsItWritesTheReportFirst) {
         const std::optional<int> status = program.WaitForExit();
         ASSERT_TRUE(status.has_value()) << "the program did not end";
         EXPECT_EQ(*status, c.status);
+        EXPECT_EQ(ReadWholeFile(program.Path("stdout")), "");
         EXPECT_EQ(ReadWholeFile(program.RunDirectory() / "My_BBS.APP"),
                   ReadWholeFile(kFixtures / "typical-run.APP.expected"));
         EXPECT_EQ(fs::directory_iterator(program.RunDirectory())->path().filename(), "My_BBS.APP");
@@ -486,6 +502,19 @@ TEST_F(XvfbWindow, OpensWithNoThreadLeftFromAskingGl) {
     EXPECT_LE(threads.size(), 2u) << "the program's own thread and the recorded sound's, not:" << named;
 }
 
+// Where GL would draw on the CPU, as under Xvfb, the window draws with SDL's
+// software renderer and has no GL library mapped at all: Mesa's, once loaded,
+// stays, LLVM and all.
+TEST_F(XvfbWindow, DrawingOnTheCpuKeepsNoGlLibraryLoaded) {
+    WindowProgram program(scratch_.Path() / "window", xvfb_->Display());
+    const std::string id = WaitForWindow();
+    ASSERT_FALSE(id.empty()) << "no window appeared\n" << ReadWholeFile(program.Path("stderr"));
+    const std::string maps = ReadWholeFile("/proc/" + std::to_string(program.Pid()) + "/maps");
+    ASSERT_NE(maps.find("libSDL2"), std::string::npos) << "the program's own mappings, read while it runs";
+    for (const char* library : {"libGL.so", "libGLX", "libEGL", "libLLVM", "_dri.so", "libgallium"})
+        EXPECT_EQ(maps.find(library), std::string::npos) << library << " is mapped";
+}
+
 // On a machine without a sound card, as this one, the user reads the
 // program's one line about it, and none of the sound library's own.
 TEST_F(XvfbWindow, NoSoundCardIsOneLineOfTheProgramsOwn) {
@@ -501,13 +530,29 @@ TEST_F(XvfbWindow, NoSoundCardIsOneLineOfTheProgramsOwn) {
     for (const std::string& line : Lines(said)) EXPECT_EQ(line.rfind("smiapp: ", 0), 0u) << line;
 }
 
-// Alt+Enter twice: the window's picture is laid out for the window again, not
-// for the screen. (Xvfb runs no window manager: the window keeps its size
-// while SDL takes it for as large as the screen.)
-TEST_F(XvfbWindow, FullScreenAndBackLaysThePictureOutForTheWindowAgain) {
-    const HeadlessWholeRun run = RunHeadless();
-    ASSERT_EQ(run.status, 0) << run.haltReport;
-    const std::vector<pixels::Picture> expected = PicturesOf(run.form);
+namespace {
+
+// The frame shown once a script's keys are in, and the program waits for more.
+pc::Frame FrameAfter(const std::vector<ScriptPart>& script) {
+    ScratchDirectory headlessDirectory;
+    HeadlessRun run(script);
+    EXPECT_THROW(run.RunProgramToEnd(), headless::ScriptExhausted);
+    return run.Frames().back();
+}
+
+}  // namespace
+
+// Alt+Enter there and back: the picture is laid out for the size the window
+// has, not the one asked for. Xvfb runs no window manager, so the window
+// keeps its size while SDL takes it for as large as the screen. A key typed
+// after each Alt+Enter shows when the window has taken it.
+TEST_F(XvfbWindow, FullScreenAndBackLaysThePictureOutForTheWindowAsItIs) {
+    std::vector<ScriptPart> script = FirstPart();
+    const std::vector<pixels::Picture> before = PicturesOf(FrameAfter(script));
+    script.push_back(Keys("s"));
+    const std::vector<pixels::Picture> fullScreen = PicturesOf(FrameAfter(script));
+    script.push_back(Keys("t"));
+    const std::vector<pixels::Picture> back = PicturesOf(FrameAfter(script));
 
     WindowProgram program(scratch_.Path() / "window", xvfb_->Display());
     const std::string id = WaitForWindow();
@@ -517,20 +562,22 @@ TEST_F(XvfbWindow, FullScreenAndBackLaysThePictureOutForTheWindowAgain) {
     Xdotool("mousemove 0 0");
     TypeInWindow(FirstPart());
     std::size_t fewest = 0;
-    ASSERT_TRUE(WindowComesToShow(expected, at, fewest)) << "at best " << fewest << " pixels differ";
+    ASSERT_TRUE(WindowComesToShow(before, at, fewest)) << "at best " << fewest << " pixels differ";
 
     Xdotool("key alt+Return");
-    const bool laidOutAgain = WaitFor([&] {
-        const XwdScreen screen(xvfb_->ScreenFile());
-        if (!screen.Valid()) return false;
-        for (const pixels::Picture& picture : expected)
-            if (Differences(screen, at, picture) == 0) return false;
-        return true;
-    });
-    ASSERT_TRUE(laidOutAgain) << "the full screen never changed the picture";
+    TypeInWindow({Keys("s")});
+    const window::Rect full = Geometry(id);
+    const window::Rect laidOut = window::PictureRect(full.width, full.height);
+    ASSERT_EQ(laidOut.width, pixels::Picture::kWidth) << "a screen this size shows the picture at scale 1";
+    EXPECT_TRUE(WindowComesToShow(fullScreen, {full.x + laidOut.x, full.y + laidOut.y, laidOut.width, laidOut.height},
+                                  fewest))
+        << "full screen in a window of " << full.width << "x" << full.height << ", at best " << fewest
+        << " pixels differ";
+
     Xdotool("key alt+Return");
-    EXPECT_TRUE(WindowComesToShow(expected, at, fewest))
-        << "back from the full screen, at best " << fewest << " pixels differ";
+    TypeInWindow({Keys("t")});
+    EXPECT_TRUE(WindowComesToShow(back, at, fewest)) << "back from the full screen, at best " << fewest
+                                                     << " pixels differ";
     EXPECT_EQ(Geometry(id), at);
 }
 
@@ -548,7 +595,7 @@ TEST_F(XvfbWindow, ADisplayThatGoesAwayEndsTheRunAsAClosedWindow) {
     for (const std::string& line : Lines(ReadWholeFile(program.Path("stderr"))))
         if (line.rfind("CRITICAL: ", 0) != 0) said.push_back(line);
     EXPECT_EQ(said, std::vector<std::string>{"smiapp: the display went away"});
-    EXPECT_EQ(ReadWholeFile(program.Path("stdout")), "^C\r\n");
+    EXPECT_EQ(ReadWholeFile(program.Path("stdout")), "");
     EXPECT_TRUE(fs::is_empty(program.RunDirectory())) << "no report";
 }
 
