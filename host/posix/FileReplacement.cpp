@@ -5,9 +5,9 @@
 #include <fcntl.h>
 #include <random>
 #include <string_view>
-#include <sys/xattr.h>
 #include <unistd.h>
 #if defined(__linux__)
+#include <sys/xattr.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #endif
@@ -39,6 +39,10 @@ int Reserve(int descriptor, std::size_t size) {
 // are, rather than through libacl, which allocates and so has no place in a
 // signal's handler. False when one could not be given.
 bool TakeOverExtendedAttributes(int descriptor, const char* name) {
+#if !defined(__linux__)
+    (void)descriptor, (void)name;
+    return true;  // a file system with no extended attributes, as a browser's
+#else
     char names[4096];
     const ssize_t length = ::llistxattr(name, names, sizeof names);
     if (length < 0) return errno == ENOTSUP || errno == ENODATA;
@@ -55,6 +59,7 @@ bool TakeOverExtendedAttributes(int descriptor, const char* name) {
         if (size < 0 || ::fsetxattr(descriptor, key, value, std::size_t(size), 0) != 0) all = false;
     }
     return all;
+#endif
 }
 
 // Gives the new file the mode (less any set-id bit: the contents are new),
