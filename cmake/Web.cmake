@@ -34,7 +34,7 @@ endfunction()
 # copy of index.html, all relative to each other, for any static web server.
 # `exports` are the program's functions that the page may call.
 function(smiapp_web_page_files target directory exports)
-  target_link_libraries(${target} PRIVATE program host_web host_common pc)
+  target_link_libraries(${target} PRIVATE program host_web host_loop host_common pc)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME smiapp RUNTIME_OUTPUT_DIRECTORY ${directory})
   smiapp_web_program(${target})
   target_link_options(${target} PRIVATE

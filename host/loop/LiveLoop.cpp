@@ -1,4 +1,4 @@
-#include "host/common/LiveLoop.h"
+#include "host/loop/LiveLoop.h"
 
 #include <algorithm>
 #include <utility>

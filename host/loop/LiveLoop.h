@@ -5,8 +5,8 @@
 #include <deque>
 #include <optional>
 
-#include "host/common/LivePort.h"
-#include "host/common/Pacer.h"
+#include "host/loop/LivePort.h"
+#include "host/loop/Pacer.h"
 #include "pc/Host.h"
 
 namespace common {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "host/common/WallClock.h"
+#include "host/loop/WallClock.h"
 #include "pc/Frame.h"
 #include "pc/KeyboardLine.h"
 

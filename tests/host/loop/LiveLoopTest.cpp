@@ -13,7 +13,7 @@
 
 #include "app/ProgramState.h"
 #include "fields/TextField.h"
-#include "host/common/LiveLoop.h"
+#include "host/loop/LiveLoop.h"
 #include "host/headless/MemoryDisk.h"
 #include "pc/Machine.h"
 #include "pc/ProgramHalt.h"
