@@ -11,6 +11,7 @@
 #include "content/LogoImage.h"
 #include "host/headless/HeadlessHost.h"
 #include "host/terminal/FrameRenderer.h"
+#include "tests/support/LoopedRenderer.h"
 #include "palette/Credits.h"
 #include "palette/Dac.h"
 #include "palette/Fades.h"
@@ -20,7 +21,7 @@
 #include "tools/ScreenModels.h"
 
 using terminal::ColourDepth;
-using terminal::FrameRenderer;
+using FrameRenderer = LoopedRenderer;
 
 namespace {
 

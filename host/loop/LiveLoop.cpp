@@ -14,60 +14,63 @@ bool EndedByTheBeam(const pc::Frame& frame) { return frame.time == pc::Presentat
 
 }  // namespace
 
-LiveLoop::LiveLoop(LivePort& port, LoopTiming timing) : port_(port), timing_(timing), lastWait_(port.Now()) {}
+LiveLoop::LiveLoop(LivePort& port, LoopTiming timing)
+    : port_(port), timing_(timing), shown_(port.Sight()), lastWait_(port.Now()) {}
+
+LiveLoop::Occasion LiveLoop::OccasionAt(pc::Ticks now) const {
+    if (now < askedFor_) return Occasion::Moment;
+    return now < leadUntil_ ? Occasion::Turn : Occasion::Asked;
+}
 
 // Sleeps as the pacing rules say, with an eye on the port all the while;
 // returns to the program when it is to go on.
 pc::Ticks LiveLoop::Service(pc::KeyboardLine& keyboard, pc::Ticks now) {
     now_ = now;
-    // Called for keys that came while a frame waited for its moment: they
-    // came in this call, as it were.
-    const bool forKeys = std::exchange(keysWaitForService_, false);
-    // Before the time it asked for, the PC calls at a moment of its own: a
-    // frame that looks different, a tone's start or end, or a block.
-    const bool calledEarly = now < askedFor_ && !forKeys;
-    // Called only so that the platform gets its turn (LoopTiming::longestRun),
-    // short of where the pacing asked to be called: the lead stands.
-    const bool forTheTurn = !calledEarly && now < leadUntil_;
-    bool keysCame = forKeys;
-    // The port is asked for input after every wait, and before the program
-    // goes on; not before a sleep, which input that came ends at once anyway
-    // (on a terminal each look costs the kernel a flush of its input).
-    bool looked = false;
-    for (;;) {
+    const Occasion occasion = OccasionAt(now);
+    // Keys that came while a frame waited for its moment came in this call, as it were.
+    bool keysCame = std::exchange(keysSinceService_, false);
+    // The port is asked for input after every wait (its answer), and before
+    // the program goes on; not before a sleep, which input that came ends at
+    // once anyway (on a terminal each look costs the kernel a flush of its input).
+    std::optional<LivePort::Input> seen;
+    for (bool looked = false;;) {
         const WallTime wall = port_.Now();
         PacingState state;
         state.now = now;
         state.wall = pacer_.WallNow(now, wall, keyboard.ProgramWaitsForKey());
-        if (looked) keysCame = TakeInput(std::max(now, state.wall)) || keysCame;
+        if (seen) keysCame = Take(*std::exchange(seen, std::nullopt), std::max(now, state.wall)) || keysCame;
         if (inputEnded_ && !keyboard.BreakPending()) keyboard.Deliver(pc::EndOfInputEvent);
         DeliverDueKeys(keyboard, now);
 
         state.blocked = keyboard.ProgramWaitsForKey();
-        if (state.blocked && late_) {
+        if (state.blocked && owed_) {
             // Nothing later can come while the program waits.
-            Draw(*late_);
-            late_.reset();
+            Draw(*owed_);
+            owed_.reset();
         }
         if (state.blocked) state.nextChange = NextChangeWhileBlocked(keyboard);
         if (deadline_) state.deadline = pacer_.ToVirtual(*deadline_);
         if (!held_.empty()) state.keyDue = held_.front().at;
         state.keysCame = keysCame;
-        state.moment = calledEarly || toneHz_ != 0;
+        state.moment = occasion == Occasion::Moment || toneHz_ != 0;
         const PacingStep step = PlanPacing(state);
         if (step.restart) pacer_.Restart(now, wall);
-        const bool keepLead = forTheTurn && !state.blocked && !keysCame && held_.empty() && !deadline_;
+        // Called only so that the platform gets its turn: the lead stands.
+        const bool keepLead = occasion == Occasion::Turn && !state.blocked && !keysCame && held_.empty() && !deadline_;
         if (!keepLead && WorthSleeping(step, state, wall)) {
-            Wait(step.sleepUntil == pc::kNever ? std::nullopt : std::optional(pacer_.ToWall(step.sleepUntil)));
+            seen = Wait(step.sleepUntil == pc::kNever ? std::nullopt : std::optional(pacer_.ToWall(step.sleepUntil)));
             looked = true;
             continue;
         }
         if (TurnDue(wall)) {
-            Wait(wall);
+            seen = Wait(wall);
             looked = true;
             continue;
         }
-        if (!std::exchange(looked, true)) continue;
+        if (!std::exchange(looked, true)) {
+            seen = port_.TakeInput();
+            continue;
+        }
         askedFor_ = leadUntil_ = keepLead ? leadUntil_ : step.callBackAt;
         if (timing_.longestRun && !state.blocked) askedFor_ = std::min(askedFor_, now + ToTicks(*timing_.longestRun));
         return askedFor_;
@@ -76,13 +79,17 @@ pc::Ticks LiveLoop::Service(pc::KeyboardLine& keyboard, pc::Ticks now) {
 
 // Keys come with the time they land at: the wall clock's now, or `landsAt`
 // when virtual time is ahead of it. None is due later, whatever the pacer
-// restarted. Returns whether any came.
-bool LiveLoop::TakeInput(pc::Ticks landsAt) {
-    LivePort::Input input = port_.TakeInput();
+// restarted. A port that lost its picture is given it again whole. Returns
+// whether any keys came.
+bool LiveLoop::Take(const LivePort::Input& input, pc::Ticks landsAt) {
     for (HeldKey& key : held_) key.at = std::min(key.at, landsAt);
     for (const pc::KeyEvent& event : input.keys) held_.push_back({landsAt, event});
     deadline_ = input.deadline;
     inputEnded_ = inputEnded_ || input.ended;
+    if (input.redraw && shown_.Shown()) {
+        shown_.Forget();
+        Draw(*shown_.Shown());
+    }
     return !input.keys.empty();
 }
 
@@ -95,7 +102,8 @@ void LiveLoop::DeliverDueKeys(pc::KeyboardLine& keyboard, pc::Ticks now) {
 
 pc::Ticks LiveLoop::NextChangeWhileBlocked(const pc::KeyboardLine& keyboard) const {
     const pc::Ticks next = keyboard.NextVisibleChange();
-    return ownBlink_ ? std::min(next, pc::PresentationTime(*ownBlink_)) : next;
+    const std::optional<std::uint64_t> blink = shown_.NextBlink();
+    return blink ? std::min(next, pc::PresentationTime(*blink)) : next;
 }
 
 // On the wall clock's own terms: a sleep that would end where the wall clock
@@ -109,52 +117,55 @@ bool LiveLoop::WorthSleeping(const PacingStep& step, const PacingState& state, W
 
 bool LiveLoop::TurnDue(WallTime wall) const { return timing_.longestRun && wall - lastWait_ >= *timing_.longestRun; }
 
-void LiveLoop::Wait(std::optional<WallTime> until) {
-    port_.Wait(until);
+LivePort::Input LiveLoop::Wait(std::optional<WallTime> until) {
+    LivePort::Input input = port_.Wait(until);
     lastWait_ = port_.Now();
+    return input;
 }
 
-void LiveLoop::Present(const pc::Frame& frame) {
+// Each frame that the port shows differently from what it shows is shown at
+// its own moment on the wall clock, unless it is too late for that. Answers
+// a service call at once for keys that came meanwhile.
+pc::Ticks LiveLoop::Present(const pc::Frame& frame) {
+    const Look look = shown_.LookOf(frame);
+    if (look == Look::Same) {
+        owed_.reset();
+        return pc::kNever;
+    }
     if (pacer_.Started()) {
-        // The screen as the program blocked, and a blink the port draws (a
-        // moment the PC knows nothing of), look different: each is shown at
-        // its own moment on the wall clock, as the PC's service call before
-        // any other such frame makes sure.
-        if (!EndedByTheBeam(frame))
-            SleepUntil(frame.time, false);
-        else if (ownBlink_ && frame.number >= *ownBlink_)
-            SleepUntil(frame.time, true);
+        if (SleepUntil(frame.time, look == Look::OwnBlink)) {
+            keysSinceService_ = true;
+            askedFor_ = frame.time;
+        }
         if (EndedByTheBeam(frame) && Late(frame, port_.Now())) {
-            late_ = frame;
-            return;
+            owed_ = frame;
+            return keysSinceService_ ? frame.time : pc::kNever;
         }
     }
-    late_.reset();
-    // The port already shows what this frame would: nothing to draw, unless
-    // it blinks the picture itself and a blink of its own is due.
-    if (drawn_ && !pc::LooksDifferent(frame, *drawn_) && !(ownBlink_ && frame.number >= *ownBlink_)) return;
+    owed_.reset();
     Draw(frame);
+    return keysSinceService_ ? frame.time : pc::kNever;
 }
 
-// `keysEndIt`: the frames before a blink of the port's own look alike to the
-// PC, which calls no service for them, so a key that comes while the blink
-// waits for its moment ends the wait, and the PC is asked for a service call
-// at once, which takes it as it came. The blink is shown then.
-void LiveLoop::SleepUntil(pc::Ticks at, bool keysEndIt) {
+// `keysEndIt`: a blink of the port's own is no moment of the PC's, so a key
+// that comes while it waits ends the wait, to be taken at once; the blink is
+// shown then. A platform whose turn is due gets it, however late the frame.
+// Returns whether keys came.
+bool LiveLoop::SleepUntil(pc::Ticks at, bool keysEndIt) {
     const WallTime due = pacer_.ToWall(at);
-    for (WallTime wall = port_.Now(); due > wall && due - wall >= timing_.shortestSleep; wall = port_.Now()) {
-        Wait(due);
-        if (TakeInput(at) && keysEndIt) {
-            keysWaitForService_ = true;
-            return;
-        }
+    bool keysCame = false;
+    WallTime wall = port_.Now();
+    for (; due > wall && due - wall >= timing_.shortestSleep; wall = port_.Now()) {
+        keysCame = Take(Wait(due), at) || keysCame;
+        if (keysCame && keysEndIt) return true;
     }
+    if (TurnDue(wall)) keysCame = Take(Wait(wall), at) || keysCame;
+    return keysCame;
 }
 
 void LiveLoop::Draw(const pc::Frame& frame) {
-    port_.Draw(frame);
-    drawn_ = frame;
-    ownBlink_ = port_.NextBlinkOfItsOwn(frame);
+    port_.Draw(frame, shown_.ChangeTo(frame));
+    shown_.Show(frame);
 }
 
 bool LiveLoop::Late(const pc::Frame& frame, WallTime wall) const {

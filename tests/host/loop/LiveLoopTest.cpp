@@ -50,11 +50,15 @@ public:
         bool limited;
     };
 
-    explicit FakePort(std::vector<Typed> typed) : typed_(std::move(typed)) {}
+    FakePort(std::vector<Typed> typed, bool blinksCursor) : blinksCursor(blinksCursor), typed_(std::move(typed)) {}
 
     common::WallTime Now() override { return common::WallTime(std::chrono::duration_cast<common::WallClock::duration>(now_)); }
 
-    void Wait(std::optional<common::WallTime> until) override {
+    // As a window blinks the cursor (8 frames on, 8 off), or as a terminal
+    // leaves it to its own; either paints whole rows.
+    common::PortSight Sight() const override { return {.drawsCursorBlink = blinksCursor, .scanLines = false}; }
+
+    Input Wait(std::optional<common::WallTime> until) override {
         Ns to = Ns::max();
         if (until) to = until->time_since_epoch();
         if (next_ < typed_.size()) to = std::min(to, typed_[next_].at);
@@ -62,6 +66,7 @@ public:
         if (to == Ns::max()) throw std::logic_error("the loop waits for input that never comes");
         waits.push_back({now_, std::max(now_, to), until.has_value()});
         now_ = std::max(now_, to);
+        return TakeInput();
     }
 
     Input TakeInput() override {
@@ -71,22 +76,16 @@ public:
         return input;
     }
 
-    void Draw(const pc::Frame& frame) override {
+    void Draw(const pc::Frame& frame, const common::FrameChange&) override {
         drawn.push_back({now_, frame});
         now_ += drawCost;
-    }
-
-    // As a window blinks the cursor: 8 frames on, 8 off.
-    std::optional<std::uint64_t> NextBlinkOfItsOwn(const pc::Frame& frame) const override {
-        if (!blinksCursor || !frame.cursorVisible) return std::nullopt;
-        return (frame.number / 8 + 1) * 8;
     }
 
     void SetSpeaker(int hz, common::WallTime at) override { sounded.push_back({at.time_since_epoch(), hz}); }
     void RingBell(common::WallTime) override {}
 
     Ns drawCost{0};
-    bool blinksCursor = false;
+    const bool blinksCursor;
     std::optional<Ns> endsAt;
     std::vector<Drawn> drawn;
     std::vector<Sounded> sounded;
@@ -112,8 +111,8 @@ const TimingCase kTimings[] = {
 // A machine on the loop on the fake port, the program's globals reset.
 class LoopRun {
 public:
-    explicit LoopRun(std::vector<Typed> typed, common::LoopTiming timing = {})
-        : port(std::move(typed)), loop(port, timing), machine(loop, disk), scope(machine) {
+    explicit LoopRun(std::vector<Typed> typed, common::LoopTiming timing = {}, bool portBlinksCursor = false)
+        : port(std::move(typed), portBlinksCursor), loop(port, timing), machine(loop, disk), scope(machine) {
         machine.Advance(0);
         ResetProgramState();
         InitConsole();
@@ -188,8 +187,7 @@ TEST(LiveLoop, AKeyAtAWaitingFieldIsDrawnAsItComesAfterOneWaitWithoutLimit) {
 // the platform would not take.
 TEST(LiveLoop, APictureThatChangesIsDrawnAtItsOwnMoment) {
     ForEachCase(kTimings, [](const TimingCase& c) {
-        LoopRun run({KeyAt(10s, pc::key::Enter)}, c.timing);
-        run.port.blinksCursor = true;
+        LoopRun run({KeyAt(10s, pc::key::Enter)}, c.timing, true);
         run.machine.Cursor() = {40, 12, 0x0506};
         for (int step = 0; step < 20; ++step) {
             run.machine.DelayMs(step % 2 ? 20 : 300);
@@ -233,11 +231,8 @@ TEST(LiveLoop, AKeyOverALeadOfNothingIsAnsweredAtOnceButATonesLengthIsKept) {
         {"a tone sounding", true, false, kTimings[0].timing},
     };
     ForEachCase(cases, [](const Case& c) {
-        LoopRun run({CharacterAt(100ms, 'k'), KeyAt(2s, pc::key::Enter)}, c.timing);
-        if (c.portBlinks) {
-            run.port.blinksCursor = true;
-            run.machine.Cursor() = {40, 12, 0x0506};
-        }
+        LoopRun run({CharacterAt(100ms, 'k'), KeyAt(2s, pc::key::Enter)}, c.timing, c.portBlinks);
+        if (c.portBlinks) run.machine.Cursor() = {40, 12, 0x0506};
         pc::Machine& machine = run.machine;
         machine.Advance(pc::Milliseconds(1));
         const pc::Ticks toneFrom = machine.Now();
