@@ -10,7 +10,7 @@ Look ShownFrame::LookOf(const pc::Frame& frame) {
     // changed: the frames are alike to it however their changes differ.
     if (!sight_.scanLines) shown_->colourChanges = frame.colourChanges;
     if (pc::LooksDifferent(frame, *shown_)) return Look::Different;
-    return pc::LooksDifferent(frame, *shown_, CursorBlink()) ? Look::OwnBlink : Look::Same;
+    return sight_.drawsCursorBlink && pc::LooksDifferent(frame, *shown_, CursorBlink()) ? Look::OwnBlink : Look::Same;
 }
 
 FrameChange ShownFrame::ChangeTo(const pc::Frame& frame) const {
