@@ -29,6 +29,7 @@ pc::Ticks LiveLoop::Service(pc::KeyboardLine& keyboard, pc::Ticks now) {
     const Occasion occasion = OccasionAt(now);
     // Keys that came while a frame waited for its moment came in this call, as it were.
     bool keysCame = std::exchange(keysSinceService_, false);
+    const bool framesPaced = std::exchange(framesPacedSinceService_, false);
     // The port is asked for input after every wait (its answer), and before
     // the program goes on; not before a sleep, which input that came ends at
     // once anyway (on a terminal each look costs the kernel a flush of its input).
@@ -55,9 +56,14 @@ pc::Ticks LiveLoop::Service(pc::KeyboardLine& keyboard, pc::Ticks now) {
         state.moment = occasion == Occasion::Moment || toneHz_ != 0;
         const PacingStep step = PlanPacing(state);
         if (step.restart) pacer_.Restart(now, wall);
+        const bool quiet = !state.blocked && !keysCame && held_.empty() && !deadline_;
         // Called only so that the platform gets its turn: the lead stands.
-        const bool keepLead = occasion == Occasion::Turn && !state.blocked && !keysCame && held_.empty() && !deadline_;
-        if (!keepLead && WorthSleeping(step, state, wall)) {
+        const bool keepLead = occasion == Occasion::Turn && quiet;
+        // At the lead limit with the screen changing, each frame slept for at
+        // its moment: the program is no more than a frame ahead, and the next
+        // such frame sleeps for it. A sleep now would be a wake-up more.
+        const bool pacedByFrames = occasion == Occasion::Asked && framesPaced && quiet && toneHz_ == 0;
+        if (!keepLead && !pacedByFrames && WorthSleeping(step, state, wall)) {
             seen = Wait(step.sleepUntil == pc::kNever ? std::nullopt : std::optional(pacer_.ToWall(step.sleepUntil)));
             looked = true;
             continue;
@@ -133,6 +139,7 @@ pc::Ticks LiveLoop::Present(const pc::Frame& frame) {
         return pc::kNever;
     }
     if (pacer_.Started()) {
+        framesPacedSinceService_ = true;
         if (SleepUntil(frame.time, look == Look::OwnBlink)) {
             keysSinceService_ = true;
             askedFor_ = frame.time;

@@ -91,6 +91,7 @@ private:
     std::optional<WallTime> deadline_;
     bool inputEnded_ = false;
     bool keysSinceService_ = false;  // keys came outside a service call, as a frame waited for its moment
+    bool framesPacedSinceService_ = false;  // and a frame was shown at its moment
     int toneHz_ = 0;
 };
 
