@@ -125,7 +125,7 @@ bool LiveLoop::TurnDue(WallTime wall) const { return timing_.longestRun && wall 
 
 LivePort::Input LiveLoop::Wait(std::optional<WallTime> until) {
     LivePort::Input input = port_.Wait(until);
-    lastWait_ = port_.Now();
+    if (timing_.longestRun) lastWait_ = input.reachedUntil ? *until : port_.Now();
     return input;
 }
 
@@ -140,11 +140,12 @@ pc::Ticks LiveLoop::Present(const pc::Frame& frame) {
     }
     if (pacer_.Started()) {
         framesPacedSinceService_ = true;
-        if (SleepUntil(frame.time, look == Look::OwnBlink)) {
+        const Slept slept = SleepUntil(frame.time, look == Look::OwnBlink);
+        if (slept.keysCame) {
             keysSinceService_ = true;
             askedFor_ = frame.time;
         }
-        if (EndedByTheBeam(frame) && Late(frame, port_.Now())) {
+        if (EndedByTheBeam(frame) && Late(frame, slept.wall)) {
             owed_ = frame;
             return keysSinceService_ ? frame.time : pc::kNever;
         }
@@ -157,17 +158,22 @@ pc::Ticks LiveLoop::Present(const pc::Frame& frame) {
 // `keysEndIt`: a blink of the port's own is no moment of the PC's, so a key
 // that comes while it waits ends the wait, to be taken at once; the blink is
 // shown then. A platform whose turn is due gets it, however late the frame.
-// Returns whether keys came.
-bool LiveLoop::SleepUntil(pc::Ticks at, bool keysEndIt) {
+// The clock is read no more than it must be: on some machines each reading
+// costs as much as the rest of a frame.
+LiveLoop::Slept LiveLoop::SleepUntil(pc::Ticks at, bool keysEndIt) {
     const WallTime due = pacer_.ToWall(at);
-    bool keysCame = false;
-    WallTime wall = port_.Now();
-    for (; due > wall && due - wall >= timing_.shortestSleep; wall = port_.Now()) {
-        keysCame = Take(Wait(due), at) || keysCame;
-        if (keysCame && keysEndIt) return true;
+    Slept slept{false, port_.Now()};
+    while (due > slept.wall && due - slept.wall >= timing_.shortestSleep) {
+        const LivePort::Input input = Wait(due);
+        slept.keysCame = Take(input, at) || slept.keysCame;
+        slept.wall = input.reachedUntil ? due : port_.Now();
+        if (slept.keysCame && keysEndIt) return slept;
     }
-    if (TurnDue(wall)) keysCame = Take(Wait(wall), at) || keysCame;
-    return keysCame;
+    if (TurnDue(slept.wall)) {
+        slept.keysCame = Take(Wait(slept.wall), at) || slept.keysCame;
+        slept.wall = port_.Now();
+    }
+    return slept;
 }
 
 void LiveLoop::Draw(const pc::Frame& frame) {

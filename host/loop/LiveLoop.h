@@ -73,7 +73,11 @@ private:
     bool WorthSleeping(const PacingStep& step, const PacingState& state, WallTime wall) const;
     bool TurnDue(WallTime wall) const;
     LivePort::Input Wait(std::optional<WallTime> until);
-    bool SleepUntil(pc::Ticks at, bool keysEndIt);
+    struct Slept {
+        bool keysCame = false;
+        WallTime wall;  // where the wall clock stands after it
+    };
+    Slept SleepUntil(pc::Ticks at, bool keysEndIt);
     void Draw(const pc::Frame& frame);
     bool Late(const pc::Frame& frame, WallTime wall) const;
     WallTime WallOf(pc::Ticks at);

@@ -21,6 +21,7 @@ public:
         std::optional<WallTime> deadline;  // the port's own next moment, as the end of an Escape window
         bool ended = false;                // no more input can come: the terminal hung up, the window closed
         bool redraw = false;               // the port lost its picture (a resize, a resume): draw it whole again
+        bool reachedUntil = false;         // from Wait: it ran to its end, and the clock stands there
     };
 
     // What the port can show: the loop gives it only the frames it can tell apart.

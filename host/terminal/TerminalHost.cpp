@@ -102,7 +102,9 @@ public:
     // its input buffers.
     Input Wait(std::optional<common::WallTime> until) override {
         const bool timedOut = session_.WaitForInput(until ? *until - Clock::now() : kForever).timedOut;
-        return Take(!timedOut);
+        Input input = Take(!timedOut);
+        input.reachedUntil = timedOut && until;
+        return input;
     }
 
     Input TakeInput() override { return Take(true); }

@@ -69,7 +69,9 @@ public:
         if (to == Ns::max()) throw std::logic_error("the loop waits for input that never comes");
         waits.push_back({now_, std::max(now_, to), until.has_value()});
         now_ = std::max(now_, to);
-        return TakeInput();
+        Input input = TakeInput();
+        input.reachedUntil = until && now_ == until->time_since_epoch();
+        return input;
     }
 
     Input TakeInput() override {
