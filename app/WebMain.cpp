@@ -11,13 +11,13 @@
 #include "pc/Machine.h"
 #include "pc/ProgramHalt.h"
 #ifdef SMIAPP_PAGE_TEST
-#include "tools/PageTestHost.h"
+#include "tools/PageTestPage.h"
 #endif
 
 int main() {
     web::WebHost page;
 #ifdef SMIAPP_PAGE_TEST
-    page_test::PageTestHost host(page);  // the browser test's build
+    pc::Host& host = page_test::TestPageHost(page);  // the browser test's build
 #else
     pc::Host& host = page;
 #endif

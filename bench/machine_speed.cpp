@@ -18,9 +18,10 @@ long gReads = 0;
 // machine alone.
 class QuietHost : public pc::Host {
 public:
-    void Present(const pc::Frame&) override {}
+    pc::Ticks Present(const pc::Frame&) override { return pc::kNever; }
     void SetTone(int, pc::Ticks) override {}
     pc::Ticks Service(pc::KeyboardLine&, pc::Ticks) override { return pc::kNever; }
+    void Bell() override {}
 };
 
 // A call of its own for each wait, as the program's are: in WebAssembly a

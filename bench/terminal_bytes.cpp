@@ -11,6 +11,7 @@
 #include "app/ProgramState.h"
 #include "host/headless/HeadlessHost.h"
 #include "host/terminal/FrameRenderer.h"
+#include "tests/support/LoopedRenderer.h"
 #include "palette/Credits.h"
 #include "palette/Dac.h"
 #include "palette/Fades.h"
@@ -19,7 +20,7 @@
 #include "tools/ScreenModels.h"
 
 using terminal::ColourDepth;
-using terminal::FrameRenderer;
+using FrameRenderer = LoopedRenderer;
 
 namespace {
 

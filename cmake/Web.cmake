@@ -35,7 +35,7 @@ endfunction()
 # to each other, for any static web server.
 # `exports` are the program's functions that the page may call.
 function(smiapp_web_page_files target directory exports)
-  target_link_libraries(${target} PRIVATE program host_web host_posix host_common pc)
+  target_link_libraries(${target} PRIVATE program host_web host_posix host_loop pc)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME smiapp RUNTIME_OUTPUT_DIRECTORY ${directory})
   smiapp_web_program(${target})
   target_link_options(${target} PRIVATE

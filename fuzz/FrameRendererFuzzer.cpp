@@ -14,6 +14,7 @@
 
 #include "FuzzInput.h"
 #include "host/terminal/FrameRenderer.h"
+#include "tests/support/LoopedRenderer.h"
 #include "pc/Cp437.h"
 #include "pc/CursorShape.h"
 #include "tests/support/TerminalEmulator.h"
@@ -21,7 +22,7 @@
 namespace {
 
 using terminal::ColourDepth;
-using terminal::FrameRenderer;
+using FrameRenderer = LoopedRenderer;
 constexpr int kColumns = pc::kScreenColumns, kRows = pc::kScreenRows;
 
 bool SameColour(const TerminalEmulator& emulator, VTermColor actual, pc::Rgb expected, ColourDepth depth,

@@ -52,7 +52,7 @@ void Beam::MoveOn(Ticks now) noexcept {
 
 // Nothing can be mid-animation in a key read, so the picture is the one the
 // next beam pass would draw: it is shown now, and the beam goes on from it.
-void Beam::ShowCurrentState(Ticks now) {
+Ticks Beam::ShowCurrentState(Ticks now) {
     const std::array<Rgb, 16> colours = vga_.TextColours();
     for (auto& row : frame_.rowColours) row = colours;
     frame_.colourChanges.clear();
@@ -65,12 +65,12 @@ void Beam::ShowCurrentState(Ticks now) {
     Frame current = frame_;
     current.number = frameNumber_;
     current.time = now;
-    if (LooksDifferent(current, presented_)) Hand(current);
+    return LooksDifferent(current, presented_) ? Hand(current) : kNever;
 }
 
-void Beam::Hand(const Frame& frame) {
-    host_.Present(frame);
+Ticks Beam::Hand(const Frame& frame) {
     presented_ = frame;
+    return host_.Present(frame);
 }
 
 // Each scan line takes its colours from the DAC as the beam begins it, the way

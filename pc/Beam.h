@@ -27,13 +27,14 @@ public:
     void EndPicture(Ticks now);
     void MoveOn(Ticks now) noexcept;
 
-    // Whether the frame just ended looks different from the last one handed over.
-    bool PictureIsNew() const { return LooksDifferent(frame_, presented_); }
-    void PresentPicture() { Hand(frame_); }
+    // Hands the frame just ended to the host; answers what the host does
+    // (Host::Present).
+    Ticks PresentPicture() { return Hand(frame_); }
 
     // Hands over the state as it stands, if it looks different: what the
-    // next pass would draw, only sooner. The beam goes on from it.
-    void ShowCurrentState(Ticks now);
+    // next pass would draw, only sooner. The beam goes on from it. Answers
+    // what the host does, kNever when nothing was handed.
+    Ticks ShowCurrentState(Ticks now);
 
     // A DAC entry changed at `now`: the text colours it backs change from
     // the next scan line on.
@@ -46,7 +47,7 @@ public:
 private:
     static constexpr int kPictureEndEvent = kScreenRows;  // events 0..24 begin the text rows
 
-    void Hand(const Frame& frame);
+    Ticks Hand(const Frame& frame);
 
     Host& host_;
     const TextWindow& text_;
@@ -58,7 +59,9 @@ private:
     std::uint64_t frameNumber_ = 0;
     Frame frame_;             // the one the beam is drawing
     bool cursorMet_ = false;  // the beam has met the cursor on its row in frame_
-    Frame presented_;         // the last one handed to the host
+    // The last one handed to the host: a block shows the screen only if it
+    // changed since, and what blinks while the program waits is its text.
+    Frame presented_;
 };
 
 }  // namespace pc

@@ -18,22 +18,22 @@ namespace pc {
 //     stands then, which is what the beam would draw next, only sooner. Such a
 //     frame carries the number of the frame the beam is in and the time of the
 //     block; beam frames that follow it while the program waits are the same.
-//   - Service: right before a frame that looks different from the last one
-//     presented, and before a tone starts or stops, while the program runs, so
-//     that the host can sleep until that moment is due on its wall clock; when
-//     the program blocks in a key read, so that it can sleep until input comes
-//     or the screen can next change (KeyboardLine::NextVisibleChange); at
-//     whatever time it last asked for; and right after a frame's Present when
-//     the host asks for it (ServiceWanted: keys came while it showed the
-//     frame, and are not to wait for the time it asked for). Frames that look
-//     like the one before are no occasion for it: while nothing can be seen
-//     to change, virtual time may run ahead, as far as the host lets it.
+//     A host may sleep in it until the frame's moment is due on its wall clock.
+//   - Service: before a tone starts or stops, while the program runs, so that
+//     the host can sleep until that moment is due; when the program blocks in
+//     a key read, so that it can sleep until input comes or the screen can
+//     next change (KeyboardLine::NextVisibleChange); and at whatever time it
+//     last asked for, from Service or from Present. Between those, virtual
+//     time may run ahead, as far as the host lets it.
+// Every call is the host's to answer: a host that wraps another passes each on.
 class Host {
 public:
     virtual ~Host() = default;
 
-    // A displayed frame (see above).
-    virtual void Present(const Frame& frame) = 0;
+    // A displayed frame (see above). Answers when the host wants its next
+    // service call: at `frame.time` for at once (keys came while it showed
+    // the frame), kNever for when it last asked.
+    virtual Ticks Present(const Frame& frame) = 0;
 
     // The speaker: a frequency in Hz, or 0 for off, from virtual time `at` on.
     virtual void SetTone(int hz, Ticks at) = 0;
@@ -44,11 +44,7 @@ public:
     virtual Ticks Service(KeyboardLine& keyboard, Ticks now) = 0;
 
     // A short beep that is no speaker tone: a full keyboard buffer, a BEL written.
-    virtual void Bell() {}
-
-    // Asked right after each frame the beam ends is presented: whether the
-    // host wants its service call now (see above).
-    virtual bool ServiceWanted() const { return false; }
+    virtual void Bell() = 0;
 };
 
 }  // namespace pc

@@ -28,13 +28,17 @@ void Machine::RunUntil(Ticks target) {
 void Machine::HandleBeamEvent() {
     if (!beam_.AtPictureEnd()) return BeginRow();
     beam_.EndPicture(now_);
-    // A frame that shows something new is presented at its own moment on
-    // the host's clock; the host may sleep until then.
-    if (!waitingForKey_ && beam_.PictureIsNew()) ServiceHost();
-    beam_.PresentPicture();
+    // A host may sleep in Present until a frame that shows something new is
+    // due on its clock, and want its service at once for keys that came meanwhile.
+    const Ticks serviceWanted = beam_.PresentPicture();
     beam_.MoveOn(now_);
     NoteNextEvent();
-    if (host_.ServiceWanted()) ServiceHost();
+    if (serviceWanted <= now_)
+        ServiceHost();
+    else if (serviceWanted < nextHostService_) {
+        nextHostService_ = serviceWanted;
+        NoteNextEvent();
+    }
 }
 
 void Machine::BeginRow() noexcept {
@@ -70,7 +74,7 @@ KeyValue Machine::WaitForKey() {
     Keyboard& keyboard = Gate().keyboard;
     if (!keyboard.KeyAvailable() && !keyboard.BreakPending()) {
         waitingForKey_ = true;
-        beam_.ShowCurrentState(now_);
+        beam_.ShowCurrentState(now_);  // the service call comes right after, whatever the host asks
         ServiceHost();
         while (!keyboard.KeyAvailable() && !keyboard.BreakPending()) RunUntil(nextEvent_);
         waitingForKey_ = false;

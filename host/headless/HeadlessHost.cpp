@@ -12,10 +12,13 @@ HeadlessHost::HeadlessHost(std::vector<ScriptEvent> script) : script_(std::move(
     if (!script_.empty()) lastInputAt_ = script_.back().at;
 }
 
-void HeadlessHost::Present(const pc::Frame& frame) {
+// Virtual time runs free: no frame is waited for, and the script's keys are
+// delivered at the service calls their times ask for.
+pc::Ticks HeadlessHost::Present(const pc::Frame& frame) {
     ++frameCount_;
     lastFrame_ = frame;
     if (keepFrames_) frames_.push_back(frame);
+    return pc::kNever;
 }
 
 void HeadlessHost::SetTone(int hz, pc::Ticks at) { tones_.push_back({at, hz}); }

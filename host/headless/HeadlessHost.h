@@ -36,7 +36,7 @@ public:
 
     explicit HeadlessHost(std::vector<ScriptEvent> script);
 
-    void Present(const pc::Frame& frame) override;
+    pc::Ticks Present(const pc::Frame& frame) override;
     void SetTone(int hz, pc::Ticks at) override;
     pc::Ticks Service(pc::KeyboardLine& keyboard, pc::Ticks now) override;
     void Bell() override { ++bells_; }

@@ -62,24 +62,21 @@ void FrameRenderer::Invalidate() {
 }
 
 // `coloursAsShown`: the colours the terminal was told before look as they did.
-void FrameRenderer::Normalise(const pc::Frame& frame, bool coloursAsShown, Screen& screen) const {
+void FrameRenderer::Normalise(const pc::Frame& frame, const common::FrameChange& change, bool coloursAsShown,
+                              Screen& screen) const {
     const bool blinkHidden = pc::BlinkHidden(frame.number);
-    const bool blinkAsShown = blinkHidden == pc::BlinkHidden(lastRendered_.number);
     std::optional<TerminalRowColours> colours;
     const std::array<pc::Rgb, 16>* coloursOf = nullptr;
     for (int row = 0; row < kRows; ++row) {
-        const auto rowText = [row](const pc::Frame& f) { return f.text.begin() + row * kColumns * 2; };
         const auto cells = screen.begin() + row * kColumns;
-        if (known_ && blinkAsShown && coloursAsShown &&
-            frame.rowColours[row] == lastRendered_.rowColours[row] &&
-            std::equal(rowText(frame), rowText(frame) + kColumns * 2, rowText(lastRendered_))) {
+        if (known_ && coloursAsShown && !change.rows[std::size_t(row)]) {
             std::copy_n(shown_.begin() + row * kColumns, kColumns, cells);
             continue;  // a row as it stands on the terminal
         }
         // Rows mostly share their colours: each set is encoded once.
         if (!colours || frame.rowColours[row] != *coloursOf) colours = colours_->RowColours(frame.rowColours[row]);
         coloursOf = &frame.rowColours[row];
-        const auto text = rowText(frame);
+        const auto text = frame.text.begin() + row * kColumns * 2;
         if (pc::RowIsOneCell(frame, row)) {
             std::fill_n(cells, kColumns, NormalCell(text[0], text[1], *colours, blinkHidden));
             continue;  // a blank row, most often
@@ -103,20 +100,13 @@ FrameRenderer::Cell FrameRenderer::NormalCell(std::uint8_t character, std::uint8
     return cell;
 }
 
-// Most frames repeat the one before; those are told apart without looking at cells.
-bool FrameRenderer::SameAsLastRendered(const pc::Frame& frame) const {
-    return known_ && !pc::LooksDifferent(frame, lastRendered_);
-}
-
-std::string FrameRenderer::Render(const pc::Frame& frame) {
+std::string FrameRenderer::Render(const pc::Frame& frame, const common::FrameChange& change) {
     if (TooSmall()) return RenderTooSmall();
-    if (SameAsLastRendered(frame)) return {};
 
     if (!known_) colours_->Forget();
     const std::string paletteChanges = colours_->PrepareFrame(frame);
-    Normalise(frame, paletteChanges.empty(), target_);
+    Normalise(frame, change, paletteChanges.empty(), target_);
     const Screen& target = target_;
-    lastRendered_ = frame;
     const CursorLook cursor = frame.cursorVisible ? CursorLook{true, frame.cursorColumn, frame.cursorRow,
                                                                 CursorStyleOf(frame.cursorShape)}
                                                   : CursorLook{};

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "host/loop/ShownFrame.h"
 #include "host/terminal/ColourDepth.h"
 #include "host/terminal/ColourEncoder.h"
 #include "pc/Frame.h"
@@ -29,9 +30,10 @@ public:
     // else's): the next frame is drawn from scratch.
     void Invalidate();
 
-    // The bytes that make the terminal show `frame`; none if it already does
-    // (where a hidden cursor stands is not shown).
-    std::string Render(const pc::Frame& frame);
+    // The bytes that make the terminal show `frame`, `change` telling which
+    // rows differ from the frame it was given last (the live loop works that
+    // out); none if it already shows it (where a hidden cursor stands is not shown).
+    std::string Render(const pc::Frame& frame, const common::FrameChange& change);
 
     bool TooSmall() const { return columns_ < pc::kScreenColumns || rows_ < pc::kScreenRows; }
 
@@ -54,8 +56,8 @@ private:
         friend bool operator==(const CursorLook&, const CursorLook&) = default;
     };
 
-    bool SameAsLastRendered(const pc::Frame& frame) const;
-    void Normalise(const pc::Frame& frame, bool coloursAsShown, Screen& screen) const;
+    void Normalise(const pc::Frame& frame, const common::FrameChange& change, bool coloursAsShown,
+                   Screen& screen) const;
     static Cell NormalCell(std::uint8_t character, std::uint8_t attribute, const TerminalRowColours& colours,
                            bool blinkHidden);
     std::string RenderTooSmall();
@@ -70,12 +72,12 @@ private:
     int columns_ = pc::kScreenColumns, rows_ = pc::kScreenRows;
     int originColumn_ = 0, originRow_ = 0;
 
-    // What the terminal shows, in screen cells, when `known_`.
+    // What the terminal shows, in its own cells as they were sent, when
+    // `known_`: the colours are the encoder's, not the frame's.
     bool known_ = false;
     bool messageShown_ = false;
     Screen shown_{};
-    Screen target_{};  // what the frame being rendered shows, kept so that no frame builds its own
-    pc::Frame lastRendered_;
+    Screen target_{};  // room for the cells of the frame being rendered, so that no frame builds its own
     CursorLook cursor_;
     bool cursorStyleKnown_ = false;
     int cursorStyle_ = 0;

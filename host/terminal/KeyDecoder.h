@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/common/WallClock.h"
+#include "host/loop/WallClock.h"
 #include "host/terminal/SequenceFraming.h"
 #include "pc/BiosKeys.h"
 #include "pc/KeyboardLine.h"

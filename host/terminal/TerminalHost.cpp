@@ -93,21 +93,25 @@ public:
         renderer_.SetTerminalSize(size.columns, size.rows);
     }
 
+    // A terminal paints whole rows and blinks its cursor itself.
+    common::PortSight Sight() const override { return {}; }
+
     common::WallTime Now() override { return Clock::now(); }
 
-    // A wait that timed out has just looked at the input: the next look
-    // would find the same, and every look at a terminal costs the kernel a
-    // flush of its input buffers.
-    void Wait(std::optional<common::WallTime> until) override {
-        justLooked_ = session_.WaitForInput(until ? *until - Clock::now() : kForever).timedOut;
+    // A wait that timed out has just looked at the input: a look now would
+    // find the same, and every look at a terminal costs the kernel a flush of
+    // its input buffers.
+    Input Wait(std::optional<common::WallTime> until) override {
+        const bool timedOut = session_.WaitForInput(until ? *until - Clock::now() : kForever).timedOut;
+        Input input = Take(!timedOut);
+        input.reachedUntil = timedOut && until;
+        return input;
     }
 
-    Input TakeInput() override;
+    Input TakeInput() override { return Take(true); }
 
-    void Draw(const pc::Frame& frame) override {
-        lastFrame_ = frame;
-        haveFrame_ = true;
-        Send(renderer_.Render(frame));
+    void Draw(const pc::Frame& frame, const common::FrameChange& change) override {
+        Send(renderer_.Render(frame, change));
     }
 
     // The terminal bell is all a terminal has of a speaker: once per tone,
@@ -132,6 +136,7 @@ private:
     void PassTyped() {
         for (const TypedBytes& typed : answers_.input.TakeTyped()) decoder_.Feed(typed.bytes, typed.at);
     }
+    Input Take(bool look);
     void HandleEvents(Input& input);
     void ReadWaitingInput();
 
@@ -139,18 +144,15 @@ private:
     ProbeResult answers_;
     KeyDecoder decoder_;
     FrameRenderer renderer_;
-    pc::Frame lastFrame_;
-    bool haveFrame_ = false;
     bool inputEnded_ = false;
     bool gone_ = false;  // writes fail: the terminal is no more
     bool toneSounds_ = false;
-    bool justLooked_ = false;  // the last wait timed out, and nothing has looked since
 };
 
-common::LivePort::Input TerminalPort::TakeInput() {
+common::LivePort::Input TerminalPort::Take(bool look) {
     Input input;
     HandleEvents(input);
-    ReadWaitingInput();
+    if (look) ReadWaitingInput();
     decoder_.Expire(Clock::now());
     for (const pc::KeyEvent& event : decoder_.TakeKeys()) input.keys.push_back(event);
     // Ctrl-Z as a key: stopped as the terminal would stop the job, the
@@ -162,7 +164,6 @@ common::LivePort::Input TerminalPort::TakeInput() {
 }
 
 void TerminalPort::ReadWaitingInput() {
-    if (std::exchange(justLooked_, false)) return;
     const TerminalSession::Wait wait = session_.WaitForInput({});
     if (wait.inputEnded) inputEnded_ = true;
     if (!wait.input) return;
@@ -186,7 +187,7 @@ void TerminalPort::HandleEvents(Input& input) {
     if (events.resized || events.resumed || redraw) {
         const TerminalSession::Size size = session_.QuerySize();
         renderer_.SetTerminalSize(size.columns, size.rows);
-        if (haveFrame_) Send(renderer_.Render(lastFrame_));
+        input.redraw = true;
     }
 }
 

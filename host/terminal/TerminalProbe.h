@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/common/WallClock.h"
+#include "host/loop/WallClock.h"
 #include "host/terminal/Locale.h"
 
 // What the terminal says of itself at start, asked in one round trip so that

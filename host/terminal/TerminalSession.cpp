@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -199,6 +200,8 @@ void TerminalSession::Restore() {
     GiveBack(kLeaving);
     posix::ForgetUndo(gUndo);
     gUndo = posix::kNoUndo;
+    if (epoll_ >= 0) ::close(epoll_);
+    epoll_ = kNoEpoll;
     ::close(fd_);
     ::close(out_);
     gFd = fd_ = -1;
@@ -212,7 +215,41 @@ TerminalSession::Size TerminalSession::QuerySize() const {
     return {size.ws_col, size.ws_row};
 }
 
+bool TerminalSession::WatchedByEpoll() {
+    if (epoll_ >= 0) return true;
+    if (epoll_ == kNoEpoll || restored_ || fd_ < 0 || posix::Process::WakeDescriptor() < 0) return false;
+    epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
+    epoll_event input{EPOLLIN, {.u32 = 0}}, wake{EPOLLIN, {.u32 = 1}};
+    if (epoll_ >= 0 && (::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd_, &input) != 0 ||
+                        ::epoll_ctl(epoll_, EPOLL_CTL_ADD, posix::Process::WakeDescriptor(), &wake) != 0)) {
+        ::close(epoll_);
+        epoll_ = -1;
+    }
+    return epoll_ >= 0;
+}
+
 TerminalSession::Wait TerminalSession::WaitForInput(std::chrono::nanoseconds timeout) {
+    if (timeout.count() > 0 && !inputEnded_ && !stalled_ && WatchedByEpoll()) {
+        const auto whole = std::chrono::duration_cast<std::chrono::seconds>(timeout);
+        const timespec limit{whole.count(), long((timeout - whole).count())};
+        epoll_event events[2];
+        Wait wait;
+        const int ready = ::epoll_pwait2(epoll_, events, 2, &limit, nullptr);
+        if (ready < 0 && errno == ENOSYS) {
+            // A kernel older than the call: poll as before.
+            ::close(epoll_);
+            epoll_ = kNoEpoll;
+            return WaitForInput(timeout);
+        }
+        wait.timedOut = ready == 0;
+        for (int i = 0; i < ready; ++i) {
+            if (events[i].data.u32 != 0) continue;
+            wait.input = (events[i].events & EPOLLIN) != 0;
+            wait.inputEnded = !wait.input && (events[i].events & (EPOLLHUP | EPOLLERR)) != 0;
+        }
+        inputEnded_ = inputEnded_ || wait.inputEnded;
+        return wait;
+    }
     // Once the terminal has hung up it is no longer watched, or every wait
     // would end at once; nor is its output, but while it is stalled.
     pollfd fds[3] = {{inputEnded_ ? -1 : fd_, POLLIN, 0},

@@ -74,7 +74,14 @@ public:
 
 private:
     void OweRedrawOnceWritable();
+    bool WatchedByEpoll();
 
+    // The input and the wake pipe in an epoll set: a poll of a terminal
+    // flushes its input buffers each time, where the set asks the terminal
+    // only when input comes, so a wait for a frame's moment costs what a sleep does.
+    // None yet, or kNoEpoll: none to be had (given back, or a kernel without epoll_pwait2).
+    static constexpr int kNoEpoll = -2;
+    int epoll_ = -1;
     int fd_ = -1;   // reads and the terminal's modes
     int out_ = -1;  // writes, none of which blocks
     bool restored_ = false;

@@ -24,6 +24,11 @@ public:
     int Commit(Handle handle) override;
     void Abandon(Handle handle) noexcept override;
     SavedCopy SaveCopy(const std::string& name, std::string_view contents) override;
+    void KeepOnSuddenEnd(const std::string& name, std::string_view contents, std::string_view readable,
+                         std::string_view notice) override {
+        files_.KeepOnSuddenEnd(name, contents, readable, notice);
+    }
+    void ForgetSuddenEnd() noexcept override { files_.ForgetSuddenEnd(); }
 
 private:
     struct Written {

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "host/pixels/PaintedPicture.h"
 #include "host/pixels/Picture.h"
-#include "host/pixels/PictureChange.h"
 #include "host/web/BrowserKeys.h"
 #include "host/web/ScreenText.h"
 #include "pc/Bell.h"
@@ -87,10 +87,14 @@ double PageMs(common::WallTime time) { return Milliseconds(time.time_since_epoch
 // hands over between turns, its canvas and its WebAudio.
 class WebHost::PagePort final : public common::LivePort {
 public:
+    // The page draws the cursor's blink, and each scan line in its colours.
+    common::PortSight Sight() const override { return {.drawsCursorBlink = true, .scanLines = true}; }
+
     common::WallTime Now() override { return PageClock(); }
 
-    void Wait(std::optional<common::WallTime> until) override {
+    Input Wait(std::optional<common::WallTime> until) override {
         web_wait(until ? std::max(0.0, Milliseconds(*until - PageClock()).count()) : -1);
+        return TakeInput();
     }
 
     Input TakeInput() override {
@@ -99,11 +103,7 @@ public:
         return input;
     }
 
-    void Draw(const pc::Frame& frame) override;
-    // The page draws the cursor's blink, and the text's.
-    std::optional<std::uint64_t> NextBlinkOfItsOwn(const pc::Frame& frame) const override {
-        return pc::NextBlinkChange(frame, frame.number, pc::CursorBlink::Drawn);
-    }
+    void Draw(const pc::Frame& frame, const common::FrameChange& change) override;
 
     void SetSpeaker(int hz, common::WallTime at) override { web_tone(hz, PageMs(at)); }
     void RingBell(common::WallTime at) override { web_bell(PageMs(at), pc::kBellHz, pc::kBellMilliseconds); }
@@ -120,16 +120,12 @@ public:
     }
 
 private:
-    void OfferText(const pc::Frame& frame);
+    void OfferText(const pc::Frame& frame, const pc::Frame* before);
     void TellCursorRow(const pc::Frame& frame);
 
     std::vector<pc::KeyEvent> pending_;
     bool ended_ = false;
-
-    pc::Frame drawn_;
-    bool drewAny_ = false;
-    pixels::Picture picture_;  // what the canvas shows
-    std::optional<ScreenCharacters> offeredText_;
+    pixels::PaintedPicture picture_;  // what the canvas shows
     std::optional<int> toldCursorRow_;
 };
 
@@ -146,23 +142,18 @@ WebHost::~WebHost() { thePageHost = nullptr; }
 // and the whole picture the first time: it starts out empty. They go in one
 // span from the first to the last: a browser copies the whole canvas for each
 // change after it was drawn from, which costs more than the lines between.
-void WebHost::PagePort::Draw(const pc::Frame& frame) {
-    OfferText(frame);
+void WebHost::PagePort::Draw(const pc::Frame& frame, const common::FrameChange& change) {
+    OfferText(frame, change.before);
     TellCursorRow(frame);
-    const std::vector<pixels::LineSpan> lines = drewAny_ ? pixels::ChangedLines(drawn_, frame)
-                                                         : std::vector{pixels::LineSpan{0, pixels::Picture::kHeight}};
-    drawn_ = frame;
-    drewAny_ = true;
+    const std::vector<pixels::LineSpan> lines = picture_.Paint(frame, change.before);
     if (lines.empty()) return;
-    for (const pixels::LineSpan& span : lines) pixels::DrawLines(drawn_, picture_, span);
-    web_picture(picture_.Bytes(), pixels::Picture::kWidth, lines.front().first, lines.back().end);
+    web_picture(picture_.Pixels().Bytes(), pixels::Picture::kWidth, lines.front().first, lines.back().end);
 }
 
 // The page's reader has the screen's text whenever its characters change.
-void WebHost::PagePort::OfferText(const pc::Frame& frame) {
+void WebHost::PagePort::OfferText(const pc::Frame& frame, const pc::Frame* before) {
     const ScreenCharacters characters = CharactersOf(frame);
-    if (offeredText_ == characters) return;
-    offeredText_ = characters;
+    if (before && CharactersOf(*before) == characters) return;
     web_screen_text(ScreenTextUtf8(characters).c_str());
 }
 

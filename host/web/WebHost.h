@@ -3,7 +3,7 @@
 #include <memory>
 #include <string_view>
 
-#include "host/common/LiveLoop.h"
+#include "host/loop/LiveLoop.h"
 #include "pc/KeyboardLine.h"
 
 namespace web {

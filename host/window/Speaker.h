@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "host/common/WallClock.h"
+#include "host/loop/WallClock.h"
 
 namespace window {
 

@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "host/pixels/PaintedPicture.h"
 #include "host/pixels/Picture.h"
 #include "host/posix/EnvironmentVariables.h"
-#include "host/pixels/PictureChange.h"
 #include "host/posix/Process.h"
 #include "host/window/DisplayLoss.h"
 #include "host/window/GlProbe.h"
@@ -69,15 +69,14 @@ public:
     void Restore();
     bool Closed() const { return closed_ || signalledEnd_ || DisplayLost(); }
 
+    // The window draws the cursor's blink, and each scan line in its colours.
+    common::PortSight Sight() const override { return {.drawsCursorBlink = true, .scanLines = true}; }
+
     common::WallTime Now() override { return common::WallClock::now(); }
-    void Wait(std::optional<common::WallTime> until) override;
+    Input Wait(std::optional<common::WallTime> until) override;
     Input TakeInput() override;
 
-    void Draw(const pc::Frame& frame) override;
-    // The window draws the cursor's blink, and the text's.
-    std::optional<std::uint64_t> NextBlinkOfItsOwn(const pc::Frame& frame) const override {
-        return pc::NextBlinkChange(frame, frame.number, pc::CursorBlink::Drawn);
-    }
+    void Draw(const pc::Frame& frame, const common::FrameChange& change) override;
 
     void SetSpeaker(int hz, common::WallTime at) override {
         toneHz_ = hz;
@@ -92,6 +91,8 @@ public:
 
 private:
     void HandleEvent(const SDL_Event& event);
+    void HandleWaitingEvents();
+    Input Arrived();
     void ToggleFullScreen();
 
     SDL_Window* window_ = nullptr;
@@ -100,9 +101,7 @@ private:
     std::unique_ptr<Speaker> speaker_;
     int toneHz_ = 0;
 
-    pixels::Picture picture_;
-    pc::Frame drawn_;  // the frame the window shows
-    bool haveDrawn_ = false;
+    pixels::PaintedPicture picture_;
     bool fullScreen_ = false;
     int windowedWidth_ = 0, windowedHeight_ = 0;  // the window's size before it went full screen
 
@@ -110,7 +109,6 @@ private:
     bool swallowText_ = false;           // the last key pressed was taken: its text is not typed
     bool closed_ = false;
     bool signalledEnd_ = false;
-    bool justPumped_ = false;  // the last wait timed out, having pumped the events, and none has been taken since
 };
 
 void WindowPort::OpenWindow() {
@@ -142,7 +140,7 @@ void WindowPort::OpenWindow() {
     if (software) presenter_ = SurfacePresenter(window_);
     if (!presenter_) presenter_ = RendererPresenter(window_);
     // Black until the first frame, as a monitor warming up.
-    presenter_->ShowAll(picture_);
+    presenter_->ShowAll(picture_.Pixels());
     SDL_StartTextInput();
 }
 
@@ -173,8 +171,9 @@ void WindowPort::Restore() {
 }
 
 // Sleeps in SDL's event wait, handling events as they come; wakes to let
-// the sound device go when it has been silent a while.
-void WindowPort::Wait(std::optional<common::WallTime> until) {
+// the sound device go when it has been silent a while. A wait that timed out
+// has just pumped the display's events.
+common::LivePort::Input WindowPort::Wait(std::optional<common::WallTime> until) {
     if (speaker_) {
         speaker_->Rest(Now());
         if (const std::optional<common::WallTime> rest = speaker_->RestDue()) until = until ? std::min(*until, *rest) : *rest;
@@ -186,18 +185,27 @@ void WindowPort::Wait(std::optional<common::WallTime> until) {
         ms = int(std::clamp<std::int64_t>(left.count(), 0, ms));
     }
     SDL_Event event;
-    justPumped_ = !SDL_WaitEventTimeout(&event, ms);
-    if (!justPumped_) HandleEvent(event);
+    if (SDL_WaitEventTimeout(&event, ms)) {
+        HandleEvent(event);
+        HandleWaitingEvents();
+    }
+    return Arrived();
+}
+
+common::LivePort::Input WindowPort::TakeInput() {
+    HandleWaitingEvents();
+    return Arrived();
 }
 
 // Events are pumped from the display once for all of them: each pump reads
-// the display's connection again. A wait that timed out has just pumped.
-common::LivePort::Input WindowPort::TakeInput() {
-    if (!std::exchange(justPumped_, false)) {
-        SDL_PumpEvents();
-        SDL_Event event;
-        while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) HandleEvent(event);
-    }
+// the display's connection again.
+void WindowPort::HandleWaitingEvents() {
+    SDL_PumpEvents();
+    SDL_Event event;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) HandleEvent(event);
+}
+
+common::LivePort::Input WindowPort::Arrived() {
     // A signal cuts SDL's wait short; what it meant is the process's to say.
     const posix::Process::Events events = posix::Process::TakeEvents();
     arrived_.insert(arrived_.end(), std::size_t(events.interrupts), pc::BreakEvent);
@@ -211,14 +219,9 @@ common::LivePort::Input WindowPort::TakeInput() {
 
 // Only the scan lines that changed are drawn and sent to the texture; a frame
 // that draws like the last is not presented at all.
-void WindowPort::Draw(const pc::Frame& frame) {
-    const std::vector<pixels::LineSpan> lines = haveDrawn_ ? pixels::ChangedLines(drawn_, frame)
-                                                           : std::vector{pixels::LineSpan{0, kPictureHeight}};
-    drawn_ = frame;
-    haveDrawn_ = true;
-    if (lines.empty()) return;
-    for (const pixels::LineSpan& span : lines) pixels::DrawLines(drawn_, picture_, span);
-    presenter_->ShowLines(picture_, lines);
+void WindowPort::Draw(const pc::Frame& frame, const common::FrameChange& change) {
+    const std::vector<pixels::LineSpan> lines = picture_.Paint(frame, change.before);
+    if (!lines.empty()) presenter_->ShowLines(picture_.Pixels(), lines);
 }
 
 void WindowPort::HandleEvent(const SDL_Event& event) {
@@ -245,7 +248,7 @@ void WindowPort::HandleEvent(const SDL_Event& event) {
             break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                presenter_->ShowAll(picture_);
+                presenter_->ShowAll(picture_.Pixels());
             break;
         default:
             break;
@@ -262,7 +265,7 @@ void WindowPort::ToggleFullScreen() {
     SDL_SetWindowFullscreen(window_, fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     if (!fullScreen_) SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
     SDL_ShowCursor(fullScreen_ ? SDL_DISABLE : SDL_ENABLE);
-    presenter_->ShowAll(picture_);
+    presenter_->ShowAll(picture_.Pixels());
 }
 
 class LiveWindowHost final : public WindowHost {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "host/common/LiveLoop.h"
+#include "host/loop/LiveLoop.h"
 
 namespace window {
 

@@ -1,6 +1,6 @@
 cmake_minimum_required(VERSION 3.25)
 # The PC is the PC alone: no POSIX or signal header, no wall clock. What
-# needs them belongs to a host (host/common for what every live host shares).
+# needs them belongs to a host (host/loop, host/text and host/posix for what live hosts share).
 # PC_DIR is the folder to look through (pc/, or the control's).
 
 file(GLOB_RECURSE sources RELATIVE ${PC_DIR} ${PC_DIR}/*.cpp ${PC_DIR}/*.h)

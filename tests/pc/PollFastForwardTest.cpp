@@ -56,9 +56,10 @@ public:
         inner_.KeepFrames(false);
     }
 
-    void Present(const pc::Frame& frame) override {
-        calls_.push_back({HostCall::Kind::Present, frame.time, 0, 0, frame});
-        inner_.Present(frame);
+    pc::Ticks Present(const pc::Frame& frame) override {
+        const pc::Ticks next = inner_.Present(frame);
+        calls_.push_back({HostCall::Kind::Present, frame.time, next, 0, frame});
+        return next;
     }
     void SetTone(int hz, pc::Ticks at) override {
         calls_.push_back({HostCall::Kind::Tone, at, 0, hz, {}});

@@ -45,10 +45,12 @@ public:
         pc::Ticks nextChange = 0;
     };
 
-    void Present(const pc::Frame& frame) override {
+    pc::Ticks Present(const pc::Frame& frame) override {
         calls.push_back({'P', frame.time});
         frames.push_back(frame);
+        return serviceAfterFrame == frame.number ? frame.time : pc::kNever;
     }
+    void Bell() override { calls.push_back({'B', 0}); }
     void SetTone(int, pc::Ticks at) override { calls.push_back({'T', at}); }
     pc::Ticks Service(pc::KeyboardLine& keyboard, pc::Ticks now) override {
         calls.push_back({'S', now, keyboard.ProgramWaitsForKey(), keyboard.NextVisibleChange()});
@@ -62,6 +64,7 @@ public:
     std::vector<Call> calls;
     std::vector<pc::Frame> frames;
     std::optional<pc::Ticks> keyAt;
+    std::optional<std::uint64_t> serviceAfterFrame;  // Present asks for a service call at once
 };
 
 int CountCalls(const RecordingHost& host, char what, pc::Ticks from, pc::Ticks to) {
@@ -158,8 +161,8 @@ TEST(Presentation, AKeyReadUnderAnUnchangedScreenShowsNothingExtra) {
         EXPECT_EQ(run.Frames()[i].time, pc::PresentationTime(run.Frames()[i].number)) << "only beam frames";
 }
 
-// A live host paces itself at these calls only: before a frame that shows
-// something new, before a tone changes, and at a key read that waits.
+// A live host paces itself at these calls only: at each frame (it may sleep
+// in Present), before a tone changes, and at a key read that waits.
 TEST(Presentation, TheHostIsCalledWhenSomethingCanBeSeenOrHeard) {
     RecordingHost host;
     headless::MemoryDisk disk;
@@ -173,12 +176,24 @@ TEST(Presentation, TheHostIsCalledWhenSomethingCanBeSeenOrHeard) {
     machine.TextMemory()[20 * 160] = 'x';  // a row the beam has still to draw
     machine.DelayMs(100);  // seven frame ends, one of them with something new
     ASSERT_EQ(CountCalls(host, 'P', written, machine.Now()), 7);
-    ASSERT_EQ(CountCalls(host, 'S', written, machine.Now()), 1);
-    EXPECT_EQ(host.calls[0].what, 'S') << "the host is called before the frame that shows the change";
+    EXPECT_EQ(CountCalls(host, 'S', written, machine.Now()), 0) << "a frame is no occasion for a service call";
+    EXPECT_EQ(host.calls[0].what, 'P');
     EXPECT_EQ(host.calls[0].at, pc::PresentationTime(2));
-    EXPECT_FALSE(host.calls[0].blocked);
-    EXPECT_EQ(host.calls[0].nextChange, pc::PresentationTime(3)) << "running: the next frame";
-    EXPECT_EQ(host.calls[1].what, 'P');
+
+    // Present answers when the host wants its service: at the frame's own
+    // time is at once, right after it, with the beam on to the next frame.
+    host.calls.clear();
+    host.serviceAfterFrame = 12;
+    machine.DelayMs(100);
+    const auto asked = std::find_if(host.calls.begin(), host.calls.end(),
+                                    [](const auto& c) { return c.what == 'P' && c.at == pc::PresentationTime(12); });
+    ASSERT_NE(asked, host.calls.end());
+    ASSERT_NE(std::next(asked), host.calls.end());
+    EXPECT_EQ(std::next(asked)->what, 'S');
+    EXPECT_EQ(std::next(asked)->at, pc::PresentationTime(12));
+    EXPECT_FALSE(std::next(asked)->blocked);
+    EXPECT_EQ(std::next(asked)->nextChange, pc::PresentationTime(13)) << "running: the next frame";
+    EXPECT_EQ(CountCalls(host, 'S', 0, pc::kNever), 1) << "only the one asked for";
 
     host.calls.clear();
     machine.StartTone(300);

@@ -10,6 +10,7 @@
 
 #include "host/terminal/ConsolePalette.h"
 #include "host/terminal/FrameRenderer.h"
+#include "tests/support/LoopedRenderer.h"
 #include "pc/Cp437.h"
 #include "pc/Vga.h"
 #include "tests/support/CaseTable.h"
@@ -17,7 +18,7 @@
 #include "tools/ScreenModels.h"
 
 using terminal::ColourDepth;
-using terminal::FrameRenderer;
+using FrameRenderer = LoopedRenderer;
 using terminal::TerminalColour;
 using namespace screen_models;
 

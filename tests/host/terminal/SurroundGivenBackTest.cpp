@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "host/terminal/FrameRenderer.h"
+#include "tests/support/LoopedRenderer.h"
 #include "host/terminal/TerminalSession.h"
 #include "tests/support/PseudoTerminal.h"
 #include "tests/support/TerminalEmulator.h"
@@ -16,7 +17,7 @@ TEST(SurroundGivenBack, TheUsersScreenComesBackWithItsOwnColours) {
     PseudoTerminal terminal(
         [] {
             terminal::TerminalSession session;
-            terminal::FrameRenderer renderer(terminal::ColourDepth::TrueColour);
+            LoopedRenderer renderer(terminal::ColourDepth::TrueColour);
             const terminal::TerminalSession::Size size = session.QuerySize();
             renderer.SetTerminalSize(size.columns, size.rows);
             session.Write(renderer.Render(screen_models::MenuScreen()));

@@ -56,3 +56,16 @@ TEST(PageDisk, OffersNothingOfAFileThatFailsOrIsAbandoned) {
     EXPECT_TRUE(abandoned.offered.empty());
     EXPECT_EQ(abandoned.files.Unfinished(), 0u) << "abandoned on the disk underneath too";
 }
+
+// A report kept for a sudden end is the disk underneath's to keep: the page's
+// disk passes the keeping and the forgetting on.
+TEST(PageDisk, PassesOnWhatIsKeptForASuddenEnd) {
+    Page page;
+    page.disk.KeepOnSuddenEnd("My_BBS.APP", "report\r\n", "report\n", "wrote My_BBS.APP");
+    ASSERT_TRUE(page.files.KeptOnSuddenEnd());
+    EXPECT_EQ(page.files.KeptOnSuddenEnd()->name, "My_BBS.APP");
+    EXPECT_EQ(page.files.KeptOnSuddenEnd()->contents, "report\r\n");
+    page.disk.ForgetSuddenEnd();
+    EXPECT_FALSE(page.files.KeptOnSuddenEnd());
+    EXPECT_TRUE(page.offered.empty()) << "nothing is offered for a file not yet written";
+}

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "host/common/WallClock.h"
+#include "host/loop/WallClock.h"
 #include "pc/VirtualTime.h"
 
 namespace common {

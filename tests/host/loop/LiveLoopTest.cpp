@@ -13,9 +13,10 @@
 
 #include "app/ProgramState.h"
 #include "fields/TextField.h"
-#include "host/common/LiveLoop.h"
+#include "host/loop/LiveLoop.h"
 #include "host/headless/MemoryDisk.h"
 #include "pc/Machine.h"
+#include "pc/Ports.h"
 #include "pc/ProgramHalt.h"
 #include "screen/Console.h"
 #include "tests/support/CaseTable.h"
@@ -50,11 +51,17 @@ public:
         bool limited;
     };
 
-    explicit FakePort(std::vector<Typed> typed) : typed_(std::move(typed)) {}
+    FakePort(std::vector<Typed> typed, bool blinksCursor, bool scanLines)
+        : blinksCursor(blinksCursor), scanLines(scanLines), typed_(std::move(typed)) {}
 
     common::WallTime Now() override { return common::WallTime(std::chrono::duration_cast<common::WallClock::duration>(now_)); }
 
-    void Wait(std::optional<common::WallTime> until) override {
+    // As a window blinks the cursor (8 frames on, 8 off), or as a terminal
+    // leaves it to its own; as a window shows scan lines, or as a terminal
+    // paints whole rows.
+    common::PortSight Sight() const override { return {.drawsCursorBlink = blinksCursor, .scanLines = scanLines}; }
+
+    Input Wait(std::optional<common::WallTime> until) override {
         Ns to = Ns::max();
         if (until) to = until->time_since_epoch();
         if (next_ < typed_.size()) to = std::min(to, typed_[next_].at);
@@ -62,6 +69,9 @@ public:
         if (to == Ns::max()) throw std::logic_error("the loop waits for input that never comes");
         waits.push_back({now_, std::max(now_, to), until.has_value()});
         now_ = std::max(now_, to);
+        Input input = TakeInput();
+        input.reachedUntil = until && now_ == until->time_since_epoch();
+        return input;
     }
 
     Input TakeInput() override {
@@ -71,22 +81,17 @@ public:
         return input;
     }
 
-    void Draw(const pc::Frame& frame) override {
+    void Draw(const pc::Frame& frame, const common::FrameChange&) override {
         drawn.push_back({now_, frame});
         now_ += drawCost;
-    }
-
-    // As a window blinks the cursor: 8 frames on, 8 off.
-    std::optional<std::uint64_t> NextBlinkOfItsOwn(const pc::Frame& frame) const override {
-        if (!blinksCursor || !frame.cursorVisible) return std::nullopt;
-        return (frame.number / 8 + 1) * 8;
     }
 
     void SetSpeaker(int hz, common::WallTime at) override { sounded.push_back({at.time_since_epoch(), hz}); }
     void RingBell(common::WallTime) override {}
 
     Ns drawCost{0};
-    bool blinksCursor = false;
+    const bool blinksCursor;
+    const bool scanLines;
     std::optional<Ns> endsAt;
     std::vector<Drawn> drawn;
     std::vector<Sounded> sounded;
@@ -112,8 +117,9 @@ const TimingCase kTimings[] = {
 // A machine on the loop on the fake port, the program's globals reset.
 class LoopRun {
 public:
-    explicit LoopRun(std::vector<Typed> typed, common::LoopTiming timing = {})
-        : port(std::move(typed)), loop(port, timing), machine(loop, disk), scope(machine) {
+    explicit LoopRun(std::vector<Typed> typed, common::LoopTiming timing = {}, bool portBlinksCursor = false,
+                     bool portShowsScanLines = false)
+        : port(std::move(typed), portBlinksCursor, portShowsScanLines), loop(port, timing), machine(loop, disk), scope(machine) {
         machine.Advance(0);
         ResetProgramState();
         InitConsole();
@@ -188,8 +194,7 @@ TEST(LiveLoop, AKeyAtAWaitingFieldIsDrawnAsItComesAfterOneWaitWithoutLimit) {
 // the platform would not take.
 TEST(LiveLoop, APictureThatChangesIsDrawnAtItsOwnMoment) {
     ForEachCase(kTimings, [](const TimingCase& c) {
-        LoopRun run({KeyAt(10s, pc::key::Enter)}, c.timing);
-        run.port.blinksCursor = true;
+        LoopRun run({KeyAt(10s, pc::key::Enter)}, c.timing, true);
         run.machine.Cursor() = {40, 12, 0x0506};
         for (int step = 0; step < 20; ++step) {
             run.machine.DelayMs(step % 2 ? 20 : 300);
@@ -233,11 +238,8 @@ TEST(LiveLoop, AKeyOverALeadOfNothingIsAnsweredAtOnceButATonesLengthIsKept) {
         {"a tone sounding", true, false, kTimings[0].timing},
     };
     ForEachCase(cases, [](const Case& c) {
-        LoopRun run({CharacterAt(100ms, 'k'), KeyAt(2s, pc::key::Enter)}, c.timing);
-        if (c.portBlinks) {
-            run.port.blinksCursor = true;
-            run.machine.Cursor() = {40, 12, 0x0506};
-        }
+        LoopRun run({CharacterAt(100ms, 'k'), KeyAt(2s, pc::key::Enter)}, c.timing, c.portBlinks);
+        if (c.portBlinks) run.machine.Cursor() = {40, 12, 0x0506};
         pc::Machine& machine = run.machine;
         machine.Advance(pc::Milliseconds(1));
         const pc::Ticks toneFrom = machine.Now();
@@ -384,3 +386,47 @@ TEST(LiveLoop, WhenInputEndsTheProgramStopsAsOnCtrlBreak) {
     }
 }
 
+
+// Colour changes made and undone inside a text row show on the scan lines
+// between only: a port that paints whole rows in the colours each row began
+// with cannot tell such frames apart, and is neither woken nor given them to
+// draw; a port that shows scan lines gets each at its own moment.
+TEST(LiveLoop, FramesThatLookAlikeToThePortCostItNothing) {
+    struct Case {
+        const char* name;
+        bool scanLines;
+    } cases[] = {{"a port that paints whole rows", false}, {"a port that shows scan lines", true}};
+    ForEachCase(cases, [](const Case& c) {
+        LoopRun run({KeyAt(10s, pc::key::Enter)}, {}, false, c.scanLines);
+        pc::Machine& machine = run.machine;
+        machine.Cursor().shape = 0x2607;
+        machine.Advance(pc::Milliseconds(100));  // the first frame is drawn
+        const std::size_t drawnBefore = run.port.drawn.size(), waitsBefore = run.port.waits.size();
+        const auto setBlack = [](std::uint8_t red, std::uint8_t green) {
+            pc::PortOut(0x3C8, 0);
+            pc::PortOut(0x3C9, red);
+            pc::PortOut(0x3C9, green);
+            pc::PortOut(0x3C9, 0);
+        };
+        constexpr int kFrames = 30;
+        const std::uint64_t first = std::uint64_t(machine.Now() / pc::kTicksPerFrame) + 1;
+        for (std::uint64_t frame = first; frame < first + kFrames; ++frame) {
+            machine.Advance(pc::Ticks(frame) * pc::kTicksPerFrame + 5 * 16 * pc::kTicksPerLine + 2 * pc::kTicksPerLine -
+                            machine.Now());
+            // A band in row 5, red in one frame and green in the next, so that no
+            // two frames draw alike on scan lines.
+            setBlack(frame % 2 ? 63 : 0, frame % 2 ? 0 : 63);
+            machine.Advance(3 * pc::kTicksPerLine);
+            setBlack(0, 0);
+        }
+        machine.Advance(pc::kTicksPerFrame);
+        const std::size_t drawn = run.port.drawn.size() - drawnBefore, waits = run.port.waits.size() - waitsBefore;
+        if (c.scanLines) {
+            EXPECT_EQ(drawn, std::size_t(kFrames));
+            EXPECT_GE(waits, std::size_t(kFrames - 1)) << "woken for each frame's moment";
+        } else {
+            EXPECT_EQ(drawn, 0u);
+            EXPECT_LE(waits, 1u) << "a wake-up a lead limit at most";
+        }
+    });
+}

@@ -1,4 +1,4 @@
-#include "host/common/Pacer.h"
+#include "host/loop/Pacer.h"
 
 #include <algorithm>
 

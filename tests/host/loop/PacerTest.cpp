@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "host/common/Pacer.h"
+#include "host/loop/Pacer.h"
 #include "tests/support/CaseTable.h"
 
 using namespace std::chrono_literals;

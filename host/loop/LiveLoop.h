@@ -5,8 +5,9 @@
 #include <deque>
 #include <optional>
 
-#include "host/common/LivePort.h"
-#include "host/common/Pacer.h"
+#include "host/loop/LivePort.h"
+#include "host/loop/Pacer.h"
+#include "host/loop/ShownFrame.h"
 #include "pc/Host.h"
 
 namespace common {
@@ -27,7 +28,8 @@ struct LoopTiming {
 // owns the wall clock, the pacing, the keys' times and when to sleep:
 //   - virtual time runs ahead of the wall clock while the program busy-waits,
 //     but never past a moment that can be seen or heard: a frame that looks
-//     different, the start or the end of a tone, a blink the port draws. Each
+//     different on the port, the start or the end of a tone, a blink the port
+//     draws. Each
 //     is reached at its own wall-clock time, so a hold lasts as long on the
 //     wall clock as the program says;
 //   - while the program waits for a key virtual time never runs ahead, and
@@ -36,16 +38,17 @@ struct LoopTiming {
 //     time is ahead; a key over a lead in which nothing could be seen or heard
 //     forgets that lead, so that its answer is not held back;
 //   - a frame due more than a frame ago is not drawn while a later one can
-//     still come: the program catches up first.
+//     still come: the program catches up first;
+//   - it keeps the one copy of what the port shows, and gives the port only
+//     frames that look different to it (PortSight), with what they change.
 class LiveLoop : public pc::Host {
 public:
     explicit LiveLoop(LivePort& port, LoopTiming timing = {});
 
-    void Present(const pc::Frame& frame) final;
+    pc::Ticks Present(const pc::Frame& frame) final;
     void SetTone(int hz, pc::Ticks at) final;
     pc::Ticks Service(pc::KeyboardLine& keyboard, pc::Ticks now) final;
     void Bell() final;
-    bool ServiceWanted() const final { return keysWaitForService_; }
 
     // Virtual time as of the last service call.
     pc::Ticks Now() const { return now_; }
@@ -56,14 +59,25 @@ private:
         pc::Ticks at;
         pc::KeyEvent event;
     };
+    // Why the PC calls at a service call.
+    enum class Occasion {
+        Asked,   // at the time the loop asked for
+        Moment,  // sooner, at a moment of its own: a tone's start or end, or a block
+        Turn,    // at the time asked for only so that the platform gets its turn, short of the pacing's
+    };
 
-    bool TakeInput(pc::Ticks landsAt);
+    Occasion OccasionAt(pc::Ticks now) const;
+    bool Take(const LivePort::Input& input, pc::Ticks landsAt);
     void DeliverDueKeys(pc::KeyboardLine& keyboard, pc::Ticks now);
     pc::Ticks NextChangeWhileBlocked(const pc::KeyboardLine& keyboard) const;
     bool WorthSleeping(const PacingStep& step, const PacingState& state, WallTime wall) const;
     bool TurnDue(WallTime wall) const;
-    void Wait(std::optional<WallTime> until);
-    void SleepUntil(pc::Ticks at, bool keysEndIt);
+    LivePort::Input Wait(std::optional<WallTime> until);
+    struct Slept {
+        bool keysCame = false;
+        WallTime wall;  // where the wall clock stands after it
+    };
+    Slept SleepUntil(pc::Ticks at, bool keysEndIt);
     void Draw(const pc::Frame& frame);
     bool Late(const pc::Frame& frame, WallTime wall) const;
     WallTime WallOf(pc::Ticks at);
@@ -71,19 +85,18 @@ private:
     LivePort& port_;
     LoopTiming timing_;
     Pacer pacer_;
+    ShownFrame shown_;          // the one copy of what the port shows
+    std::optional<pc::Frame> owed_;  // a frame not drawn for being late, and none since
     pc::Ticks now_ = 0;
-    pc::Ticks askedFor_ = 0;  // the time the last service call asked to be called again
-    pc::Ticks leadUntil_ = 0;  // and the time the pacing asked for, which the platform's turns may cut short
-    WallTime lastWait_{};     // when the port last had a wait
+    pc::Ticks askedFor_ = 0;    // the time the loop last asked to be called again, by Service or Present
+    pc::Ticks leadUntil_ = 0;   // and the time the pacing asked for, which the platform's turns may cut short
+    WallTime lastWait_{};       // when the port last had a wait
     std::deque<HeldKey> held_;
     std::optional<WallTime> deadline_;
     bool inputEnded_ = false;
-    bool keysWaitForService_ = false;  // keys came while a frame waited for its moment
+    bool keysSinceService_ = false;  // keys came outside a service call, as a frame waited for its moment
+    bool framesPacedSinceService_ = false;  // and a frame was shown at its moment
     int toneHz_ = 0;
-
-    std::optional<std::uint64_t> ownBlink_;  // the next frame at which the port's picture blinks
-    std::optional<pc::Frame> late_;          // a frame not drawn for being late, and none since
-    std::optional<pc::Frame> drawn_;         // the last frame the port drew
 };
 
 }  // namespace common
