@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace common {
+namespace loop {
 
 namespace {
 
@@ -196,4 +196,4 @@ void LiveLoop::Bell() { port_.RingBell(port_.Now()); }
 
 WallTime LiveLoop::WallOf(pc::Ticks at) { return pacer_.Started() ? pacer_.ToWall(at) : port_.Now(); }
 
-}  // namespace common
+}  // namespace loop

@@ -10,7 +10,7 @@
 #include "host/loop/ShownFrame.h"
 #include "pc/Host.h"
 
-namespace common {
+namespace loop {
 
 // How a platform wants to be slept on.
 struct LoopTiming {
@@ -99,4 +99,4 @@ private:
     int toneHz_ = 0;
 };
 
-}  // namespace common
+}  // namespace loop

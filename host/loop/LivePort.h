@@ -8,7 +8,7 @@
 #include "pc/Frame.h"
 #include "pc/KeyboardLine.h"
 
-namespace common {
+namespace loop {
 
 // What a live host's platform does for the live loop: its clock, its waiting,
 // its input, its drawing and its sound. Everything about time is the loop's,
@@ -49,4 +49,4 @@ protected:
     ~LivePort() = default;
 };
 
-}  // namespace common
+}  // namespace loop

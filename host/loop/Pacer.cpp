@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace common {
+namespace loop {
 
 std::chrono::nanoseconds Pacer::Ahead(pc::Ticks now, WallTime wall) {
     if (!started_ || wall - ToWall(now) > kStallLimit) Restart(now, wall);
@@ -47,4 +47,4 @@ PacingStep PlanPacing(const PacingState& state) {
     return step;
 }
 
-}  // namespace common
+}  // namespace loop

@@ -5,7 +5,7 @@
 #include "host/loop/WallClock.h"
 #include "pc/VirtualTime.h"
 
-namespace common {
+namespace loop {
 
 // Keeps the emulated PC's virtual time in step with the wall clock, as a
 // mapping from one to the other. After a stall (a slow terminal, a stopped
@@ -89,4 +89,4 @@ PacingStep PlanPacing(const PacingState& state);
 // wakes it once a second.
 inline constexpr pc::Ticks kLeadLimit = pc::Milliseconds(1000);
 
-}  // namespace common
+}  // namespace loop

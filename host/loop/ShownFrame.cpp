@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace common {
+namespace loop {
 
 Look ShownFrame::LookOf(const pc::Frame& frame) {
     if (!shown_ || lost_) return Look::Different;
@@ -47,4 +47,4 @@ std::optional<std::uint64_t> ShownFrame::NextBlink() const {
     return pc::NextBlinkChange(*shown_, shown_->number, CursorBlink());
 }
 
-}  // namespace common
+}  // namespace loop

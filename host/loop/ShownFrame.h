@@ -6,7 +6,7 @@
 
 #include "pc/Frame.h"
 
-namespace common {
+namespace loop {
 
 // What a port can show, as it declares it: the loop gives it only the frames
 // it can tell apart.
@@ -64,4 +64,4 @@ private:
     bool lost_ = false;
 };
 
-}  // namespace common
+}  // namespace loop

@@ -4,7 +4,7 @@
 
 #include "pc/VirtualTime.h"
 
-namespace common {
+namespace loop {
 
 // The clock a live host keeps virtual time in step with: it never jumps.
 using WallClock = std::chrono::steady_clock;
@@ -22,4 +22,4 @@ constexpr pc::Ticks ToTicks(std::chrono::nanoseconds duration) {
     return ns / 1000 * pc::kTicksPerMicrosecond + ns % 1000 * pc::kTicksPerMicrosecond / 1000;
 }
 
-}  // namespace common
+}  // namespace loop

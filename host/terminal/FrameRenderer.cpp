@@ -62,7 +62,7 @@ void FrameRenderer::Invalidate() {
 }
 
 // `coloursAsShown`: the colours the terminal was told before look as they did.
-void FrameRenderer::Normalise(const pc::Frame& frame, const common::FrameChange& change, bool coloursAsShown,
+void FrameRenderer::Normalise(const pc::Frame& frame, const loop::FrameChange& change, bool coloursAsShown,
                               Screen& screen) const {
     const bool blinkHidden = pc::BlinkHidden(frame.number);
     std::optional<TerminalRowColours> colours;
@@ -100,7 +100,7 @@ FrameRenderer::Cell FrameRenderer::NormalCell(std::uint8_t character, std::uint8
     return cell;
 }
 
-std::string FrameRenderer::Render(const pc::Frame& frame, const common::FrameChange& change) {
+std::string FrameRenderer::Render(const pc::Frame& frame, const loop::FrameChange& change) {
     if (TooSmall()) return RenderTooSmall();
 
     if (!known_) colours_->Forget();

@@ -33,7 +33,7 @@ public:
     // The bytes that make the terminal show `frame`, `change` telling which
     // rows differ from the frame it was given last (the live loop works that
     // out); none if it already shows it (where a hidden cursor stands is not shown).
-    std::string Render(const pc::Frame& frame, const common::FrameChange& change);
+    std::string Render(const pc::Frame& frame, const loop::FrameChange& change);
 
     bool TooSmall() const { return columns_ < pc::kScreenColumns || rows_ < pc::kScreenRows; }
 
@@ -56,7 +56,7 @@ private:
         friend bool operator==(const CursorLook&, const CursorLook&) = default;
     };
 
-    void Normalise(const pc::Frame& frame, const common::FrameChange& change, bool coloursAsShown,
+    void Normalise(const pc::Frame& frame, const loop::FrameChange& change, bool coloursAsShown,
                    Screen& screen) const;
     static Cell NormalCell(std::uint8_t character, std::uint8_t attribute, const TerminalRowColours& colours,
                            bool blinkHidden);

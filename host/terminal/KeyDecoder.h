@@ -15,8 +15,8 @@
 
 namespace terminal {
 
-using Clock = common::WallClock;
-using Instant = common::WallTime;
+using Clock = loop::WallClock;
+using Instant = loop::WallTime;
 
 // How the terminal was set up to send its input.
 struct InputModes {

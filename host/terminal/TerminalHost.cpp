@@ -71,7 +71,7 @@ struct CharsetSettings {
 
 // The terminal as the live loop's platform: its clock, its input decoded into
 // keys, its signals, frames drawn as colour cells, and its bell.
-class TerminalPort final : public common::LivePort {
+class TerminalPort final : public loop::LivePort {
 public:
     // The session asks for bracketed paste: the decoder takes the marks. The
     // terminal is asked what it is before anything is drawn; one that would
@@ -94,14 +94,14 @@ public:
     }
 
     // A terminal paints whole rows and blinks its cursor itself.
-    common::PortSight Sight() const override { return {}; }
+    loop::PortSight Sight() const override { return {}; }
 
-    common::WallTime Now() override { return Clock::now(); }
+    loop::WallTime Now() override { return Clock::now(); }
 
     // A wait that timed out has just looked at the input: a look now would
     // find the same, and every look at a terminal costs the kernel a flush of
     // its input buffers.
-    Input Wait(std::optional<common::WallTime> until) override {
+    Input Wait(std::optional<loop::WallTime> until) override {
         const bool timedOut = session_.WaitForInput(until ? *until - Clock::now() : kForever).timedOut;
         Input input = Take(!timedOut);
         input.reachedUntil = timedOut && until;
@@ -110,18 +110,18 @@ public:
 
     Input TakeInput() override { return Take(true); }
 
-    void Draw(const pc::Frame& frame, const common::FrameChange& change) override {
+    void Draw(const pc::Frame& frame, const loop::FrameChange& change) override {
         Send(renderer_.Render(frame, change));
     }
 
     // The terminal bell is all a terminal has of a speaker: once per tone,
     // and a beep while a tone sounds is that same bell.
-    void SetSpeaker(int hz, common::WallTime) override {
+    void SetSpeaker(int hz, loop::WallTime) override {
         toneSounds_ = hz > 0;
         if (toneSounds_) Send("\a");
     }
 
-    void RingBell(common::WallTime) override {
+    void RingBell(loop::WallTime) override {
         if (!toneSounds_) Send("\a");
     }
 
@@ -149,7 +149,7 @@ private:
     bool toneSounds_ = false;
 };
 
-common::LivePort::Input TerminalPort::Take(bool look) {
+loop::LivePort::Input TerminalPort::Take(bool look) {
     Input input;
     HandleEvents(input);
     if (look) ReadWaitingInput();

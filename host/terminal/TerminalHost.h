@@ -8,7 +8,7 @@ namespace terminal {
 
 // Runs the emulated PC in the controlling terminal: raw mode and the alternate
 // screen, frames drawn in colour, keys decoded, virtual time paced to the wall clock.
-class TerminalHost : public common::LiveLoop {
+class TerminalHost : public loop::LiveLoop {
 public:
     // Takes over the terminal; throws std::runtime_error with a message for the
     // user when there is none to take.

@@ -40,7 +40,7 @@ std::string ProbeRequest(bool askCharset) {
     return request + "\x1b[c";
 }
 
-void ProbeReader::Feed(std::string_view bytes, common::WallTime now) {
+void ProbeReader::Feed(std::string_view bytes, loop::WallTime now) {
     if (bytes.empty()) return;
     const std::size_t held = pending_.size();  // from an earlier read, at pendingAt_
     if (!held) pendingAt_ = now;
@@ -90,7 +90,7 @@ void ProbeReader::Feed(std::string_view bytes, common::WallTime now) {
     if (at >= held) pendingAt_ = now;
 }
 
-void ProbeReader::Type(std::size_t from, std::size_t to, common::WallTime now) {
+void ProbeReader::Type(std::size_t from, std::size_t to, loop::WallTime now) {
     if (from >= to) return;
     if (typed_.empty() || typed_.back().at != now) typed_.push_back({now, {}});
     typed_.back().bytes.append(pending_, from, to - from);
@@ -145,23 +145,23 @@ std::vector<TypedBytes> ProbeReader::TakeTyped() {
 // So does what waits at the deadline, for a process that got to look only
 // after it.
 ProbeResult AskTheTerminal(TerminalSession& session, bool askCharset) {
-    ProbeReader reader(askCharset, common::WallClock::now());
+    ProbeReader reader(askCharset, loop::WallClock::now());
     bool inputEnded = false;
     if (!session.Write(ProbeRequest(askCharset))) return {reader.Answers(), inputEnded, std::move(reader)};
-    const common::WallTime lastInTime = reader.Deadline() - std::chrono::nanoseconds(1);
+    const loop::WallTime lastInTime = reader.Deadline() - std::chrono::nanoseconds(1);
     // False when input ended.
-    const auto look = [&](std::chrono::nanoseconds wait, common::WallTime began) {
+    const auto look = [&](std::chrono::nanoseconds wait, loop::WallTime began) {
         const TerminalSession::Wait found = session.WaitForInput(wait);
         if (found.inputEnded) return false;
         if (!found.input) return true;
         const std::string bytes = session.Read();
         if (bytes.empty()) return false;
-        const common::WallTime now = common::WallClock::now();
+        const loop::WallTime now = loop::WallClock::now();
         reader.Feed(bytes, began < reader.Deadline() ? std::min(now, lastInTime) : now);
         return true;
     };
-    common::WallTime now = common::WallClock::now();
-    for (; !reader.Done(now); now = common::WallClock::now()) {
+    loop::WallTime now = loop::WallClock::now();
+    for (; !reader.Done(now); now = loop::WallClock::now()) {
         // A signal ends the wait early, and the next one too until the host
         // has taken it: a spin no longer than the patience.
         if (!look(reader.Deadline() - now, now)) {

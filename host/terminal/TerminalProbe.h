@@ -45,7 +45,7 @@ std::string ProbeRequest(bool askCharset);
 
 // Bytes that came together, and when.
 struct TypedBytes {
-    common::WallTime at;
+    loop::WallTime at;
     std::string bytes;
     friend bool operator==(const TypedBytes&, const TypedBytes&) = default;
 };
@@ -60,14 +60,14 @@ struct TypedBytes {
 // start held back from the decoder until the rest shows what it is.
 class ProbeReader {
 public:
-    ProbeReader(bool askCharset, common::WallTime start, std::chrono::milliseconds patience = kProbePatience)
+    ProbeReader(bool askCharset, loop::WallTime start, std::chrono::milliseconds patience = kProbePatience)
         : askCharset_(askCharset), deadline_(start + patience) {}
 
-    void Feed(std::string_view bytes, common::WallTime now);
+    void Feed(std::string_view bytes, loop::WallTime now);
 
     // The answers are in, or the terminal has had its time.
-    bool Done(common::WallTime now) const { return answers_.complete || now >= deadline_; }
-    common::WallTime Deadline() const { return deadline_; }
+    bool Done(loop::WallTime now) const { return answers_.complete || now >= deadline_; }
+    loop::WallTime Deadline() const { return deadline_; }
     const ProbeAnswers& Answers() const { return answers_; }
 
     // What was typed so far, a sequence still open included unless it may be
@@ -77,14 +77,14 @@ public:
 private:
     bool TakeAnswer(std::string_view sequence, bool inTime);
     bool MayBeLateAnswer(std::string_view open) const;
-    void Type(std::size_t from, std::size_t to, common::WallTime now);
+    void Type(std::size_t from, std::size_t to, loop::WallTime now);
 
     bool askCharset_;
-    common::WallTime deadline_;
+    loop::WallTime deadline_;
     ProbeAnswers answers_;
     bool lateAttributes_ = false;  // the device attributes came after the wait: nothing more is owed
     std::string pending_;  // the start of a sequence that may be an answer
-    common::WallTime pendingAt_{};
+    loop::WallTime pendingAt_{};
     std::vector<TypedBytes> typed_;
 };
 

@@ -26,7 +26,7 @@ using namespace std::chrono_literals;
 // so a shorter wait would oversleep: the program runs on until it is this far
 // ahead. However far behind the clock it is, the tab gets a turn every 16 ms,
 // to draw, take keys and stay responsive.
-constexpr common::LoopTiming kTiming{.shortestSleep = 4ms, .longestRun = 16ms};
+constexpr loop::LoopTiming kTiming{.shortestSleep = 4ms, .longestRun = 16ms};
 
 // The page's keys reach the one host that runs.
 WebHost* thePageHost = nullptr;
@@ -74,25 +74,25 @@ EM_JS(void, web_end, (int status, const std::uint8_t* report, int length), {
 using Milliseconds = std::chrono::duration<double, std::milli>;
 
 // performance.now(), on the loop's clock.
-common::WallTime PageClock() {
-    return common::WallTime(
-        std::chrono::duration_cast<common::WallClock::duration>(Milliseconds(emscripten_get_now())));
+loop::WallTime PageClock() {
+    return loop::WallTime(
+        std::chrono::duration_cast<loop::WallClock::duration>(Milliseconds(emscripten_get_now())));
 }
 
-double PageMs(common::WallTime time) { return Milliseconds(time.time_since_epoch()).count(); }
+double PageMs(loop::WallTime time) { return Milliseconds(time.time_since_epoch()).count(); }
 
 }  // namespace
 
 // The page as the live loop's platform: its clock, its timers, the keys it
 // hands over between turns, its canvas and its WebAudio.
-class WebHost::PagePort final : public common::LivePort {
+class WebHost::PagePort final : public loop::LivePort {
 public:
     // The page draws the cursor's blink, and each scan line in its colours.
-    common::PortSight Sight() const override { return {.drawsCursorBlink = true, .scanLines = true}; }
+    loop::PortSight Sight() const override { return {.drawsCursorBlink = true, .scanLines = true}; }
 
-    common::WallTime Now() override { return PageClock(); }
+    loop::WallTime Now() override { return PageClock(); }
 
-    Input Wait(std::optional<common::WallTime> until) override {
+    Input Wait(std::optional<loop::WallTime> until) override {
         web_wait(until ? std::max(0.0, Milliseconds(*until - PageClock()).count()) : -1);
         return TakeInput();
     }
@@ -103,10 +103,10 @@ public:
         return input;
     }
 
-    void Draw(const pc::Frame& frame, const common::FrameChange& change) override;
+    void Draw(const pc::Frame& frame, const loop::FrameChange& change) override;
 
-    void SetSpeaker(int hz, common::WallTime at) override { web_tone(hz, PageMs(at)); }
-    void RingBell(common::WallTime at) override { web_bell(PageMs(at), pc::kBellHz, pc::kBellMilliseconds); }
+    void SetSpeaker(int hz, loop::WallTime at) override { web_tone(hz, PageMs(at)); }
+    void RingBell(loop::WallTime at) override { web_bell(PageMs(at), pc::kBellHz, pc::kBellMilliseconds); }
 
     void End(int status, std::string_view report) {
         ended_ = true;
@@ -142,7 +142,7 @@ WebHost::~WebHost() { thePageHost = nullptr; }
 // and the whole picture the first time: it starts out empty. They go in one
 // span from the first to the last: a browser copies the whole canvas for each
 // change after it was drawn from, which costs more than the lines between.
-void WebHost::PagePort::Draw(const pc::Frame& frame, const common::FrameChange& change) {
+void WebHost::PagePort::Draw(const pc::Frame& frame, const loop::FrameChange& change) {
     OfferText(frame, change.before);
     TellCursorRow(frame);
     const std::vector<pixels::LineSpan> lines = picture_.Paint(frame, change.before);

@@ -19,7 +19,7 @@ namespace web {
 // with times on the performance.now() clock, and onReport(name, bytes) (see
 // PageDisk.h); it calls smiapp_keydown for each key (smiapp_is_ctrl_c first,
 // KeyQuestion.cpp) and wakeProgram() after the keys it gave.
-class WebHost final : public common::LiveLoop {
+class WebHost final : public loop::LiveLoop {
 public:
     WebHost();
     ~WebHost() override;

@@ -54,13 +54,13 @@ public:
         // SDL's disk driver writes the sound to a file, which each opening starts anew.
         const char* driver = SDL_GetCurrentAudioDriver();
         recording_ = driver && std::string_view(driver) == "disk";
-        quietSince_ = common::WallClock::now();
+        quietSince_ = loop::WallClock::now();
         return true;
     }
 
     ~SdlSpeaker() override { CloseDevice(); }
 
-    void SetTone(int hz, common::WallTime at) override {
+    void SetTone(int hz, loop::WallTime at) override {
         quietSince_ = hz == 0 ? std::optional(at) : std::nullopt;
         if (device_ == 0) {
             if (hz == 0) return;
@@ -79,13 +79,13 @@ public:
         SDL_UnlockAudioDevice(device_);
     }
 
-    std::optional<common::WallTime> RestDue() const override {
+    std::optional<loop::WallTime> RestDue() const override {
         if (device_ == 0 || recording_ || !quietSince_) return std::nullopt;
         return *quietSince_ + kRestAfter;
     }
 
-    void Rest(common::WallTime now) override {
-        const std::optional<common::WallTime> due = RestDue();
+    void Rest(loop::WallTime now) override {
+        const std::optional<loop::WallTime> due = RestDue();
         if (!due || now < *due) return;
         SDL_LockAudioDevice(device_);
         const bool quiet = wave_.Quiet() && early_.empty();
@@ -96,7 +96,7 @@ public:
 private:
     struct EarlyTone {
         int hz;
-        common::WallTime at;
+        loop::WallTime at;
     };
 
     bool OpenDevice() {
@@ -122,7 +122,7 @@ private:
     // A time maps to a sample through the last buffer the device asked for:
     // the sample being generated then, plus the time since, plus one buffer so
     // that a tone due now lands in the next buffer, not in one already made.
-    std::int64_t PositionOf(common::WallTime at) const {
+    std::int64_t PositionOf(loop::WallTime at) const {
         const auto since = std::chrono::duration_cast<std::chrono::nanoseconds>(at - anchorWall_);
         return anchorPosition_ + kBufferSamples + since.count() * kSampleRate / 1'000'000'000;
     }
@@ -133,7 +133,7 @@ private:
     static void Fill(void* userdata, Uint8* stream, int length) {
         auto& self = *static_cast<SdlSpeaker*>(userdata);
         self.anchorPosition_ = self.wave_.Position();
-        self.anchorWall_ = common::WallClock::now();
+        self.anchorWall_ = loop::WallClock::now();
         self.anchored_ = true;
         for (const EarlyTone& tone : self.early_) self.wave_.Set(self.PositionOf(tone.at), tone.hz);
         self.early_.clear();
@@ -144,9 +144,9 @@ private:
     SquareWave wave_;
     bool anchored_ = false;
     std::int64_t anchorPosition_ = 0;
-    common::WallTime anchorWall_{};
+    loop::WallTime anchorWall_{};
     std::vector<EarlyTone> early_;
-    std::optional<common::WallTime> quietSince_;  // none while a tone is on
+    std::optional<loop::WallTime> quietSince_;  // none while a tone is on
     bool recording_ = false;
     bool lost_ = false;
 };

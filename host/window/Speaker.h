@@ -21,13 +21,13 @@ public:
     virtual ~Speaker() = default;
 
     // The tone `hz` (0 for off) from wall-clock time `at` on.
-    virtual void SetTone(int hz, common::WallTime at) = 0;
+    virtual void SetTone(int hz, loop::WallTime at) = 0;
 
     // When the device may next be let go: none while a tone plays, while it
     // is let go already, or for a recording, which must stay one file.
-    virtual std::optional<common::WallTime> RestDue() const = 0;
+    virtual std::optional<loop::WallTime> RestDue() const = 0;
     // Lets the device go if its rest is due by `now`.
-    virtual void Rest(common::WallTime now) = 0;
+    virtual void Rest(loop::WallTime now) = 0;
 };
 
 }  // namespace window

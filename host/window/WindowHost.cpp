@@ -32,7 +32,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // A sleep shorter than this is not worth a wake-up.
-constexpr common::LoopTiming kTiming{.shortestSleep = 1ms, .longestRun = std::nullopt};
+constexpr loop::LoopTiming kTiming{.shortestSleep = 1ms, .longestRun = std::nullopt};
 constexpr std::chrono::milliseconds kBellLength{pc::kBellMilliseconds};
 
 constexpr int kPictureWidth = pixels::Picture::kWidth;
@@ -56,7 +56,7 @@ std::string DisplayName() {
 
 // The window as the live loop's platform: SDL's clock and event wait, its
 // keys, the picture drawn to it, and the speaker.
-class WindowPort final : public common::LivePort {
+class WindowPort final : public loop::LivePort {
 public:
     WindowPort() = default;
     ~WindowPort() { Restore(); }
@@ -70,20 +70,20 @@ public:
     bool Closed() const { return closed_ || signalledEnd_ || DisplayLost(); }
 
     // The window draws the cursor's blink, and each scan line in its colours.
-    common::PortSight Sight() const override { return {.drawsCursorBlink = true, .scanLines = true}; }
+    loop::PortSight Sight() const override { return {.drawsCursorBlink = true, .scanLines = true}; }
 
-    common::WallTime Now() override { return common::WallClock::now(); }
-    Input Wait(std::optional<common::WallTime> until) override;
+    loop::WallTime Now() override { return loop::WallClock::now(); }
+    Input Wait(std::optional<loop::WallTime> until) override;
     Input TakeInput() override;
 
-    void Draw(const pc::Frame& frame, const common::FrameChange& change) override;
+    void Draw(const pc::Frame& frame, const loop::FrameChange& change) override;
 
-    void SetSpeaker(int hz, common::WallTime at) override {
+    void SetSpeaker(int hz, loop::WallTime at) override {
         toneHz_ = hz;
         if (speaker_) speaker_->SetTone(hz, at);
     }
 
-    void RingBell(common::WallTime at) override {
+    void RingBell(loop::WallTime at) override {
         if (!speaker_) return;
         speaker_->SetTone(pc::kBellHz, at);
         speaker_->SetTone(toneHz_, at + kBellLength);
@@ -173,10 +173,10 @@ void WindowPort::Restore() {
 // Sleeps in SDL's event wait, handling events as they come; wakes to let
 // the sound device go when it has been silent a while. A wait that timed out
 // has just pumped the display's events.
-common::LivePort::Input WindowPort::Wait(std::optional<common::WallTime> until) {
+loop::LivePort::Input WindowPort::Wait(std::optional<loop::WallTime> until) {
     if (speaker_) {
         speaker_->Rest(Now());
-        if (const std::optional<common::WallTime> rest = speaker_->RestDue()) until = until ? std::min(*until, *rest) : *rest;
+        if (const std::optional<loop::WallTime> rest = speaker_->RestDue()) until = until ? std::min(*until, *rest) : *rest;
     }
     int ms = 60'000;
     if (until) {
@@ -192,7 +192,7 @@ common::LivePort::Input WindowPort::Wait(std::optional<common::WallTime> until) 
     return Arrived();
 }
 
-common::LivePort::Input WindowPort::TakeInput() {
+loop::LivePort::Input WindowPort::TakeInput() {
     HandleWaitingEvents();
     return Arrived();
 }
@@ -205,7 +205,7 @@ void WindowPort::HandleWaitingEvents() {
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) HandleEvent(event);
 }
 
-common::LivePort::Input WindowPort::Arrived() {
+loop::LivePort::Input WindowPort::Arrived() {
     // A signal cuts SDL's wait short; what it meant is the process's to say.
     const posix::Process::Events events = posix::Process::TakeEvents();
     arrived_.insert(arrived_.end(), std::size_t(events.interrupts), pc::BreakEvent);
@@ -219,7 +219,7 @@ common::LivePort::Input WindowPort::Arrived() {
 
 // Only the scan lines that changed are drawn and sent to the texture; a frame
 // that draws like the last is not presented at all.
-void WindowPort::Draw(const pc::Frame& frame, const common::FrameChange& change) {
+void WindowPort::Draw(const pc::Frame& frame, const loop::FrameChange& change) {
     const std::vector<pixels::LineSpan> lines = picture_.Paint(frame, change.before);
     if (!lines.empty()) presenter_->ShowLines(picture_.Pixels(), lines);
 }

@@ -9,7 +9,7 @@ namespace window {
 // Runs the emulated PC in a window of its own: each frame drawn as the VGA's
 // picture, scaled by whole numbers; keys from the window; the speaker's tone
 // played as a square wave; virtual time paced to the wall clock.
-class WindowHost : public common::LiveLoop {
+class WindowHost : public loop::LiveLoop {
 public:
     // Opens the window; throws std::runtime_error with a one-line message for
     // the user when there is no display, or no window to be had on it.

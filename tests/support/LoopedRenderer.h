@@ -13,7 +13,7 @@ public:
     explicit LoopedRenderer(terminal::ColourDepth depth) : renderer_(depth) {}
 
     std::string Render(const pc::Frame& frame) {
-        if (shown_.LookOf(frame) == common::Look::Same) return {};
+        if (shown_.LookOf(frame) == loop::Look::Same) return {};
         std::string bytes = renderer_.Render(frame, shown_.ChangeTo(frame));
         shown_.Show(frame);
         return bytes;
@@ -30,5 +30,5 @@ public:
 
 private:
     terminal::FrameRenderer renderer_;
-    common::ShownFrame shown_{common::PortSight{}};
+    loop::ShownFrame shown_{loop::PortSight{}};
 };

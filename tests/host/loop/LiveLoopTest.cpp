@@ -26,7 +26,7 @@ namespace {
 using namespace std::chrono_literals;
 using Ns = std::chrono::nanoseconds;
 
-constexpr Ns kFramePeriod = common::ToDuration(pc::kTicksPerFrame);
+constexpr Ns kFramePeriod = loop::ToDuration(pc::kTicksPerFrame);
 
 struct Typed {
     Ns at;
@@ -36,7 +36,7 @@ struct Typed {
 Typed KeyAt(Ns at, pc::KeyValue key) { return {at, {key, false}}; }
 Typed CharacterAt(Ns at, char c) { return KeyAt(at, pc::CharacterKey(std::uint8_t(c))); }
 
-class FakePort final : public common::LivePort {
+class FakePort final : public loop::LivePort {
 public:
     struct Drawn {
         Ns at;
@@ -54,14 +54,14 @@ public:
     FakePort(std::vector<Typed> typed, bool blinksCursor, bool scanLines)
         : blinksCursor(blinksCursor), scanLines(scanLines), typed_(std::move(typed)) {}
 
-    common::WallTime Now() override { return common::WallTime(std::chrono::duration_cast<common::WallClock::duration>(now_)); }
+    loop::WallTime Now() override { return loop::WallTime(std::chrono::duration_cast<loop::WallClock::duration>(now_)); }
 
     // As a window blinks the cursor (8 frames on, 8 off), or as a terminal
     // leaves it to its own; as a window shows scan lines, or as a terminal
     // paints whole rows.
-    common::PortSight Sight() const override { return {.drawsCursorBlink = blinksCursor, .scanLines = scanLines}; }
+    loop::PortSight Sight() const override { return {.drawsCursorBlink = blinksCursor, .scanLines = scanLines}; }
 
-    Input Wait(std::optional<common::WallTime> until) override {
+    Input Wait(std::optional<loop::WallTime> until) override {
         Ns to = Ns::max();
         if (until) to = until->time_since_epoch();
         if (next_ < typed_.size()) to = std::min(to, typed_[next_].at);
@@ -81,13 +81,13 @@ public:
         return input;
     }
 
-    void Draw(const pc::Frame& frame, const common::FrameChange&) override {
+    void Draw(const pc::Frame& frame, const loop::FrameChange&) override {
         drawn.push_back({now_, frame});
         now_ += drawCost;
     }
 
-    void SetSpeaker(int hz, common::WallTime at) override { sounded.push_back({at.time_since_epoch(), hz}); }
-    void RingBell(common::WallTime) override {}
+    void SetSpeaker(int hz, loop::WallTime at) override { sounded.push_back({at.time_since_epoch(), hz}); }
+    void RingBell(loop::WallTime) override {}
 
     Ns drawCost{0};
     const bool blinksCursor;
@@ -106,7 +106,7 @@ private:
 // The platforms' timings: the terminal's, the window's, the page's.
 struct TimingCase {
     const char* name;
-    common::LoopTiming timing;
+    loop::LoopTiming timing;
 };
 const TimingCase kTimings[] = {
     {"a terminal", {}},
@@ -117,7 +117,7 @@ const TimingCase kTimings[] = {
 // A machine on the loop on the fake port, the program's globals reset.
 class LoopRun {
 public:
-    explicit LoopRun(std::vector<Typed> typed, common::LoopTiming timing = {}, bool portBlinksCursor = false,
+    explicit LoopRun(std::vector<Typed> typed, loop::LoopTiming timing = {}, bool portBlinksCursor = false,
                      bool portShowsScanLines = false)
         : port(std::move(typed), portBlinksCursor, portShowsScanLines), loop(port, timing), machine(loop, disk), scope(machine) {
         machine.Advance(0);
@@ -133,7 +133,7 @@ public:
     }
 
     FakePort port;
-    common::LiveLoop loop;
+    loop::LiveLoop loop;
     headless::MemoryDisk disk;
     pc::Machine machine;
     pc::MachineScope scope;
@@ -210,7 +210,7 @@ TEST(LiveLoop, APictureThatChangesIsDrawnAtItsOwnMoment) {
             const bool blinked = frame.number / 8 != before.number / 8;
             if (!pc::LooksDifferent(frame, before) && !blinked) continue;
             (pc::LooksDifferent(frame, before) ? changes : blinks) += 1;
-            const Ns due = common::ToDuration(frame.time);
+            const Ns due = loop::ToDuration(frame.time);
             EXPECT_GE(drawn[i].at, due - c.timing.shortestSleep) << "frame " << frame.number << " drawn early";
             EXPECT_LE(drawn[i].at, due) << "frame " << frame.number << " drawn late";
         }
@@ -229,7 +229,7 @@ TEST(LiveLoop, AKeyOverALeadOfNothingIsAnsweredAtOnceButATonesLengthIsKept) {
         const char* name;
         bool toneOn;
         bool portBlinks;
-        common::LoopTiming timing;
+        loop::LoopTiming timing;
     } cases[] = {
         {"nothing seen or heard", false, false, kTimings[0].timing},
         {"nothing heard, a cursor the terminal's timing blinks", false, true, kTimings[0].timing},
@@ -273,7 +273,7 @@ TEST(LiveLoop, AWaitWithBlinkingTextWakesForEachBlinkOnly) {
     run.machine.Cursor().shape = 0x2607;  // hidden
     run.machine.TextMemory()[0] = 'B';
     run.machine.TextMemory()[1] = 0x87;
-    const Ns blocked = common::ToDuration(run.machine.Now());
+    const Ns blocked = loop::ToDuration(run.machine.Now());
     run.machine.WaitForKey();
 
     constexpr Ns kBlinkPeriod = 16 * kFramePeriod;
@@ -282,8 +282,8 @@ TEST(LiveLoop, AWaitWithBlinkingTextWakesForEachBlinkOnly) {
         if (wait.from < blocked || wait.to >= 2s) continue;
         ++wakes;
         EXPECT_TRUE(wait.limited);
-        const std::uint64_t frame = std::uint64_t(common::ToTicks(wait.to) / pc::kTicksPerFrame);
-        EXPECT_EQ(wait.to, common::ToDuration(pc::PresentationTime(frame))) << "woken as frame " << frame << " ends";
+        const std::uint64_t frame = std::uint64_t(loop::ToTicks(wait.to) / pc::kTicksPerFrame);
+        EXPECT_EQ(wait.to, loop::ToDuration(pc::PresentationTime(frame))) << "woken as frame " << frame << " ends";
         EXPECT_EQ(frame % 16, 0u) << "woken at frame " << frame;
     }
     EXPECT_EQ(wakes, int((2s - blocked) / kBlinkPeriod));
@@ -291,7 +291,7 @@ TEST(LiveLoop, AWaitWithBlinkingTextWakesForEachBlinkOnly) {
     for (std::size_t i = 1; i < run.port.drawn.size(); ++i)
         if (pc::LooksDifferent(run.port.drawn[i].frame, run.port.drawn[i - 1].frame)) {
             ++blinksDrawn;
-            EXPECT_EQ(run.port.drawn[i].at, common::ToDuration(run.port.drawn[i].frame.time));
+            EXPECT_EQ(run.port.drawn[i].at, loop::ToDuration(run.port.drawn[i].frame.time));
         }
     EXPECT_EQ(blinksDrawn, wakes);
 }
@@ -320,7 +320,7 @@ TEST(LiveLoop, LateFramesAreLeftForLaterOnesAndTheLastIsDrawnWhenTheProgramWaits
     EXPECT_LT(drawn.size(), std::size_t(kChanges / 2));
     EXPECT_EQ(drawn.back().frame.text[0], kChanges - 1) << "the screen as the program left it";
     EXPECT_EQ(drawn.back().frame.time, pc::PresentationTime(drawn.back().frame.number)) << "the beam's frame, held";
-    EXPECT_GE(drawn.back().at, common::ToDuration(end)) << "drawn as the program waits";
+    EXPECT_GE(drawn.back().at, loop::ToDuration(end)) << "drawn as the program waits";
     EXPECT_LT(Ms(drawn.back().at) - pc::ToMilliseconds(end), 2 * Ms(run.port.drawCost))
         << "the program kept up with the wall clock";
 }
@@ -364,9 +364,9 @@ TEST(LiveLoop, AStillScreenWakesOnceALeadLimit) {
         run.machine.Advance(pc::Milliseconds(100));  // the first frame is drawn
         const std::size_t before = run.port.waits.size(), drawnBefore = run.port.drawn.size();
         constexpr auto kStill = 5s;
-        run.machine.Advance(common::ToTicks(kStill));
+        run.machine.Advance(loop::ToTicks(kStill));
         const std::size_t waits = run.port.waits.size() - before;
-        const auto leads = std::size_t(kStill / common::ToDuration(common::kLeadLimit));
+        const auto leads = std::size_t(kStill / loop::ToDuration(loop::kLeadLimit));
         EXPECT_LE(waits, leads + 1);
         EXPECT_GE(waits, leads - 1) << "the program kept to the wall clock";
         EXPECT_EQ(run.port.drawn.size(), drawnBefore) << "every frame since looks the same";

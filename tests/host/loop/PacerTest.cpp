@@ -6,8 +6,8 @@
 using namespace std::chrono_literals;
 
 TEST(Pacer, SaysHowFarTheProgramIsAheadAndStartsAfreshAfterAStall) {
-    common::Pacer pacer;
-    const common::WallTime start{};
+    loop::Pacer pacer;
+    const loop::WallTime start{};
     EXPECT_EQ(pacer.Ahead(pc::Milliseconds(500), start), 0ns) << "the first call sets the base";
     EXPECT_EQ(pacer.Ahead(pc::Milliseconds(510), start + 4ms), 6ms);
     EXPECT_EQ(pacer.Ahead(pc::Milliseconds(520), start + 50ms), -30ms) << "behind, within the limit";
@@ -17,15 +17,15 @@ TEST(Pacer, SaysHowFarTheProgramIsAheadAndStartsAfreshAfterAStall) {
 }
 
 TEST(Pacer, TicksAndDurationsConvertExactly) {
-    EXPECT_EQ(common::ToDuration(pc::Milliseconds(3)), 3ms);
-    EXPECT_EQ(common::ToDuration(pc::kTicksPerFrame), 14'268'060ns);  // 70.087 frames a second
-    EXPECT_EQ(common::ToTicks(7ms), pc::Milliseconds(7));
-    EXPECT_EQ(common::ToDuration(pc::Milliseconds(3'600'000) * 24), 24h) << "no overflow in a day";
+    EXPECT_EQ(loop::ToDuration(pc::Milliseconds(3)), 3ms);
+    EXPECT_EQ(loop::ToDuration(pc::kTicksPerFrame), 14'268'060ns);  // 70.087 frames a second
+    EXPECT_EQ(loop::ToTicks(7ms), pc::Milliseconds(7));
+    EXPECT_EQ(loop::ToDuration(pc::Milliseconds(3'600'000) * 24), 24h) << "no overflow in a day";
 }
 
 TEST(Pacer, WaitingForAKeyVirtualTimeMayLagUpToTheCatchUpLimit) {
-    common::Pacer pacer;
-    const common::WallTime start{};
+    loop::Pacer pacer;
+    const loop::WallTime start{};
     const pc::Ticks t0 = pc::Milliseconds(1000);
     EXPECT_EQ(pacer.WallNow(t0, start, false), t0) << "the first call sets the base";
     EXPECT_EQ(pacer.WallNow(t0, start + 600ms, true), t0 + pc::Milliseconds(600)) << "blocked: the lag is kept";
@@ -47,25 +47,25 @@ pc::Ticks Ms(double ms) { return pc::Ticks(ms * double(pc::kTicksPerMillisecond)
 TEST(Pacer, PacingDecisions) {
     struct Case {
         const char* name;
-        common::PacingState state;
+        loop::PacingState state;
         bool restart;
         pc::Ticks sleepUntil;  // the wall clock to sleep to; none if not past state.wall
         pc::Ticks callBackAt;
     } cases[] = {
         // Running: the lead is slept off, then the program goes on.
-        {"running ahead: sleep until the frame is due", {kNow, kNow - Ms(9)}, false, kNow, kNow + common::kLeadLimit},
-        {"running behind: no sleep", {kNow, kNow + Ms(30)}, false, kNow, kNow + common::kLeadLimit},
+        {"running ahead: sleep until the frame is due", {kNow, kNow - Ms(9)}, false, kNow, kNow + loop::kLeadLimit},
+        {"running behind: no sleep", {kNow, kNow + Ms(30)}, false, kNow, kNow + loop::kLeadLimit},
         {"running, an Escape window ends first: wake for it", {kNow, kNow - Ms(9), false, pc::kNever, kNow - Ms(4)},
-         false, kNow - Ms(4), kNow + common::kLeadLimit},
+         false, kNow - Ms(4), kNow + loop::kLeadLimit},
         {"running, an Escape window ends later: called back for it",
          {kNow, kNow + Ms(1), false, pc::kNever, kNow + Ms(20)}, false, kNow, kNow + Ms(20)},
         {"running, a key came less than a frame ahead: still sleep",
-         {kNow, kNow - Ms(9), false, pc::kNever, pc::kNever, pc::kNever, true}, false, kNow, kNow + common::kLeadLimit},
+         {kNow, kNow - Ms(9), false, pc::kNever, pc::kNever, pc::kNever, true}, false, kNow, kNow + loop::kLeadLimit},
         {"running, a key came far ahead: count afresh and go on",
-         {kNow, kNow - Ms(60), false, pc::kNever, pc::kNever, pc::kNever, true}, true, 0, kNow + common::kLeadLimit},
+         {kNow, kNow - Ms(60), false, pc::kNever, pc::kNever, pc::kNever, true}, true, 0, kNow + loop::kLeadLimit},
         {"running, a key came far ahead of a frame or tone edge due: it waits for the edge",
          {kNow, kNow - Ms(60), false, pc::kNever, pc::kNever, pc::kNever, true, true}, false, kNow,
-         kNow + common::kLeadLimit},
+         kNow + loop::kLeadLimit},
         {"running behind the wall clock, a key held for later", {kNow, kNow + Ms(5), false, pc::kNever, pc::kNever, kNow + Ms(3)},
          false, kNow, kNow + Ms(3)},
         // Blocked: never ahead of the wall clock; asleep until something can change.
@@ -84,7 +84,7 @@ TEST(Pacer, PacingDecisions) {
          false, kNow - Ms(2), kNow},
     };
     ForEachCase(cases, [](const Case& c) {
-        const common::PacingStep step = common::PlanPacing(c.state);
+        const loop::PacingStep step = loop::PlanPacing(c.state);
         EXPECT_EQ(step.restart, c.restart);
         if (!c.restart) {
             EXPECT_EQ(step.sleepUntil, c.sleepUntil);
