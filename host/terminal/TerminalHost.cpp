@@ -12,6 +12,8 @@
 #include <string>
 #include <utility>
 
+#include "host/terminal/AnsiBbsColours.h"
+#include "host/terminal/BbsTerminal.h"
 #include "host/terminal/ColourDepth.h"
 #include "host/terminal/ConsolePalette.h"
 #include "host/terminal/FrameRenderer.h"
@@ -62,6 +64,7 @@ void CheckTerminalType(const char* term) {
 // What start-up reads from the environment about the terminal's characters.
 struct CharsetSettings {
     bool givenAsUtf8 = false;  // SMIAPP_CHARSET=utf-8: not asked
+    bool bbsTerminal = false;  // SMIAPP_CHARSET=cp437, or TERM names a BBS terminal: not asked either
     LocaleCharset localeSays = LocaleCharset::Unsaid;
     std::string locale;
     bool utf8Input = true;  // what the key decoder assumes of bytes that start no UTF-8 character
@@ -75,16 +78,24 @@ public:
     // terminal is asked what it is before anything is drawn; one that would
     // garble the screen is given back as it was, and the reason thrown.
     TerminalPort(ColourDepth depth, std::chrono::milliseconds escapeWindow, const CharsetSettings& charset)
-        : session_(ColourRestoreFor(depth)),
-          answers_(AskTheTerminal(session_, !charset.givenAsUtf8)),
+        : session_(charset.bbsTerminal ? kResetPalette : ColourRestoreFor(depth)),
+          answers_(AskTheTerminal(session_, !charset.givenAsUtf8 && !charset.bbsTerminal)),
+          bbs_(charset.bbsTerminal || answers_.answers.cterm),
+          doorway_(answers_.answers.cterm),
           decoder_(escapeWindow, {.bracketedPaste = true,
                                   .utf8 = charset.utf8Input,
-                                  .keyReports = answers_.answers.keyboardProtocol}),
-          renderer_(depth) {
-        if (!charset.givenAsUtf8)
+                                  .keyReports = answers_.answers.keyboardProtocol,
+                                  .cp437 = bbs_,
+                                  .doorway = doorway_}),
+          renderer_(bbs_ ? MakeBbsRenderer(doorway_) : FrameRenderer(depth)) {
+        if (!charset.givenAsUtf8 && !bbs_)
             if (auto refusal = CharsetRefusal(answers_.answers.charset, charset.localeSays, charset.locale))
                 throw std::runtime_error(*refusal);
         if (answers_.answers.keyboardProtocol) session_.TakeInputMode(kPushDisambiguate, kPopKeyboardMode);
+        // Found only by the answers, the palette's reset goes with the modes.
+        if (bbs_)
+            session_.TakeInputMode(BbsModesOn(doorway_), BbsModesOff(doorway_) +
+                                                             std::string(charset.bbsTerminal ? "" : kResetPalette));
         inputEnded_ = answers_.inputEnded;
         for (const TypedBytes& typed : answers_.typed) decoder_.Feed(typed.bytes, typed.at);
         answers_.typed.clear();
@@ -132,6 +143,8 @@ private:
 
     TerminalSession session_;
     ProbeResult answers_;
+    bool bbs_;      // code page 437 and the 16 colours
+    bool doorway_;  // CTerm's doorway mode
     KeyDecoder decoder_;
     FrameRenderer renderer_;
     pc::Frame lastFrame_;
@@ -199,7 +212,9 @@ std::unique_ptr<TerminalHost> TerminalHost::Open() {
     const ColourDepth depth =
         ChooseColourDepth(std::getenv("SMIAPP_COLOR"), std::getenv("COLORTERM"), std::getenv("TERM"));
     const char *lcAll = std::getenv("LC_ALL"), *lcCtype = std::getenv("LC_CTYPE"), *lang = std::getenv("LANG");
-    const CharsetSettings charset{CharsetGivenAsUtf8(std::getenv("SMIAPP_CHARSET")),
+    const CharsetSetting setting = ReadCharsetSetting(std::getenv("SMIAPP_CHARSET"));
+    const CharsetSettings charset{setting == CharsetSetting::Utf8,
+                                  setting == CharsetSetting::Cp437 || NamesBbsTerminal(std::getenv("TERM")),
                                   LocaleCharsetOf(lcAll, lcCtype, lang), std::string(LocaleName(lcAll, lcCtype, lang)),
                                   LocaleIsUtf8(lcAll, lcCtype, lang)};
     return std::make_unique<LiveTerminalHost>(

@@ -75,7 +75,7 @@ const std::vector<CommandCase>& Cases() {
         {"SMIAPP_COLOR=16", "", {{"SMIAPP_COLOR", "16"}}, 1, "",
          "smiapp: SMIAPP_COLOR must be truecolor, 256 or linux, not \"16\"\n"},
         {"SMIAPP_CHARSET=latin1", "", {{"SMIAPP_CHARSET", "latin1"}}, 1, "",
-         "smiapp: SMIAPP_CHARSET must be utf-8, not \"latin1\"\n"},
+         "smiapp: SMIAPP_CHARSET must be utf-8 or cp437, not \"latin1\"\n"},
     };
     return cases;
 }
