@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr std::array<OptionFact, 4> kOptions = {{
+constexpr std::array<OptionFact, 7> kOptions = {{
     {CommandAction::Help, "help", 'h', "", "print this help and exit\n"},
     {CommandAction::Version, "version", 0, "", "print the version and exit\n"},
     {CommandAction::RunInWindow, "window", 0, "",
@@ -21,9 +21,20 @@ constexpr std::array<OptionFact, 4> kOptions = {{
      "write a saved report to standard output in UTF-8,\n"
      "each line ending in LF, and exit; a file that is\n"
      "not a report is refused\n"},
+    {CommandAction::ServeTelnet, "telnet", 0, "",
+     "serve one caller over a telnet connection on\n"
+     "standard input and output, as inetd or systemd\n"
+     "(Accept=yes) hand it; needs --reports\n"},
+    {CommandAction::ServeDoor, "door", 0, "FILE",
+     "run as a BBS door for the caller a DOOR32.SYS\n"
+     "file names, on its connection; needs --reports\n"},
+    {CommandAction::Reports, "reports", 0, "DIR",
+     "with --telnet or --door: each caller's report goes\n"
+     "into a new directory of its own in DIR, named by\n"
+     "the time and the caller\n"},
 }};
 
-constexpr std::array<EnvironmentFact, 8> kEnvironment = {{
+constexpr std::array<EnvironmentFact, 9> kEnvironment = {{
     {"TERM", "",
      "must name a terminal with colour and cursor\n"
      "movement: neither unset nor \"dumb\"\n"},
@@ -31,9 +42,13 @@ constexpr std::array<EnvironmentFact, 8> kEnvironment = {{
      "colour depth to draw with; by default the Linux\n"
      "console's palette when TERM=linux, else as\n"
      "COLORTERM says\n"},
-    {"SMIAPP_CHARSET", "=utf-8",
+    {"SMIAPP_CHARSET", "=utf-8|cp437",
      "the terminal decodes UTF-8, and is not asked at\n"
-     "start (for one that does not answer, or wrongly)\n"},
+     "start (for one that does not answer, or wrongly);\n"
+     "or it is a BBS terminal of code page 437 bytes\n"},
+    {"SMIAPP_CALLER_LIMITS", "=IDLE,SESSION",
+     "with --telnet or --door: the seconds a session may\n"
+     "go without a key, and last in all (600,3600)\n"},
     {"COLORTERM", "",
      "truecolor or 24bit: draw with 24-bit colour;\n"
      "otherwise with 256 colours\n"},
@@ -87,7 +102,7 @@ const OptionFact* FindOption(int value) {
     return nullptr;
 }
 
-CommandLine Refused(std::string why) { return {CommandAction::Refuse, "", std::move(why)}; }
+CommandLine Refused(std::string why) { return {CommandAction::Refuse, "", std::move(why), "", ""}; }
 
 // getopt_long's report of a word it could not take, in our own words. It
 // tells the cases apart by what it leaves in optopt: the option's value for a
@@ -97,7 +112,9 @@ CommandLine Misread(int result, char** argv) {
     const OptionFact* option = FindOption(optopt);
     if (result == ':' && option)
         return Refused("option '--" + std::string(option->name) + "' needs " +
-                       (option->argument == "FILE" ? "a file name" : "a value"));
+                       (option->argument == "FILE"  ? "a file name"
+                        : option->argument == "DIR" ? "a directory"
+                                                    : "a value"));
     if (option && optopt >= 256) return Refused("option '--" + std::string(option->name) + "' takes no value");
     if (optopt > 0 && optopt < 256) return Refused(std::string("unknown option '-") + char(optopt) + "'");
     const std::string_view word = argv[optind - 1];
@@ -130,9 +147,16 @@ CommandLine ReadCommandLine(int argc, char** argv) {
         switch (option->action) {
         case CommandAction::Help:
         case CommandAction::Version:
-            return {option->action, "", ""};
+            return {option->action, "", "", "", ""};
         case CommandAction::PrintReport:
-            command = {CommandAction::PrintReport, optarg, ""};
+            command = {CommandAction::PrintReport, optarg, "", "", ""};
+            break;
+        case CommandAction::Reports:
+            command.reports = optarg;
+            break;
+        case CommandAction::ServeDoor:
+            command.dropFile = optarg;
+            if (command.action != CommandAction::PrintReport) command.action = option->action;
             break;
         default:
             if (command.action != CommandAction::PrintReport) command.action = option->action;
@@ -140,6 +164,11 @@ CommandLine ReadCommandLine(int argc, char** argv) {
         }
     }
     if (optind < argc) return Refused("unexpected argument '" + std::string(argv[optind]) + "'");
+    if (ServesACaller(command) && command.reports.empty())
+        return Refused(std::string("option '--") + (command.action == CommandAction::ServeDoor ? "door" : "telnet") +
+                       "' needs --reports DIR");
+    if (!ServesACaller(command) && !command.reports.empty())
+        return Refused("option '--reports' is for --telnet and --door");
     return command;
 }
 
@@ -183,7 +212,8 @@ std::string HelpText() {
         "run in or on one that does not decode UTF-8, with a bad setting, for a file\n"
         "that is not a report or an answer that cannot be written, 2 for a bad option\n"
         "or when no window can be opened, otherwise the error number of a failed\n"
-        "report (the report names it).\n"
+        "report (the report names it). With --telnet and --door the same, and 1 when\n"
+        "the caller cannot be served (a door refused, no reports directory).\n"
         "See smiapp(1).\n";
     return text;
 }

@@ -54,6 +54,8 @@ public:
     std::optional<WindowSize> TakeWindowSize();
     // The terminal type the caller named, lower case; empty while it has not.
     const std::string& TerminalType() const { return terminalType_; }
+    // The caller said it will name its terminal type, and has not yet.
+    bool TerminalTypeAwaited() const { return callerDoes_[telnet::kTerminalType] && terminalType_.empty(); }
 
     // The caller has negotiated more than it is answered for (or tried to
     // grow a subnegotiation without end), once: a bell is its due.

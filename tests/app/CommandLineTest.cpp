@@ -25,7 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kUsage = "usage: smiapp [-h | --help | --version | --window | --print-report FILE]\n";
+constexpr const char* kUsage =
+    "usage: smiapp [-h | --help | --version | --window | --print-report FILE | --telnet | --door FILE | --reports DIR]\n";
 constexpr const char* kHelpStart = "smiapp - the ShadeMesh International (SMi) application generator\n";
 constexpr const char* kNeedsATerminal = ": needs a terminal with colour and cursor movement\n";
 
