@@ -167,7 +167,7 @@ void LinkPort::Restore() {
 
 std::string LinkPort::HowItEnded() const {
     switch (end_) {
-        case End::No: return "ran to its end";
+        case End::No: return "the program ended";
         case End::HungUp: return "hung up";
         case End::StoppedReading: return "stopped reading";
         case End::Signal: return "ended by a signal";

@@ -41,7 +41,7 @@ public:
     void Restore();
 
     bool Cp437() const { return cp437_; }
-    // "hung up", "10 minutes without a key", ... or "ran to its end".
+    // "hung up", "10 minutes without a key", ... or "the program ended".
     std::string HowItEnded() const;
 
 private:
