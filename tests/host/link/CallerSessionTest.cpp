@@ -384,3 +384,46 @@ TEST(CallerSession, BadCallers) {
         EXPECT_TRUE(log.ends_with(", no report\n")) << log;
     });
 }
+
+// A door: the session runs on the socket the drop file names, the report in a
+// directory named by the caller's handle; plain ASCII is refused to the caller.
+TEST(CallerSession, Doors) {
+    struct Case {
+        const char* name;
+        const char* emulation;
+        int status;
+        bool report;
+        const char* toTheCaller;  // a line the caller is told
+    };
+    const Case cases[] = {
+        {"an ANSI caller", "1", 0, true, ""},
+        {"a plain ASCII caller", "0", 1, false, "This door needs ANSI graphics: set your terminal to ANSI and call again.\r\n"},
+    };
+    ScratchDirectory scratch;
+    ForEachCase(cases, [&](const Case& c) {
+        const fs::path reports = scratch.Path() / c.name, drop = scratch.Path() / (std::string(c.name) + ".sys");
+        WriteWholeFile(drop, std::string("2\r\n3\r\n38400\r\nMystic 1.12\r\n17\r\nJane Sysop\r\nDark Jane\r\n100\r\n30\r\n") +
+                                 c.emulation + "\r\n3\r\n");
+        ScriptedCaller::Options options = TelnetCaller(reports, scratch.Path() / (std::string(c.name) + ".errors"));
+        options.arguments = {"--door", drop.string(), "--reports", reports.string()};
+        options.doorHandle = 3;
+        ScriptedCaller caller(options);
+        std::string typed;
+        for (const RunPart& part : WholeRun()) typed += part.keys;
+        caller.Type(typed + kLastKey);
+        ASSERT_TRUE(caller.PumpUntilEnded());
+        EXPECT_EQ(DescribeStatus(*caller.Status()), ExitedWith(c.status));
+        EXPECT_EQ(caller.Output().find("\xff\xfb"), std::string::npos) << "the BBS negotiated already";
+        const std::vector<fs::path> sessions = Entries(reports);
+        ASSERT_EQ(sessions.size(), c.report ? 1u : 0u);
+        if (c.report) {
+            EXPECT_TRUE(sessions[0].filename().string().ends_with("-Dark_Jane")) << sessions[0];
+            EXPECT_EQ(ReadWholeFile(sessions[0] / "My_BBS.APP"), ReadWholeFile(kFixture));
+            EXPECT_TRUE(ReadWholeFile(scratch.Path() / (std::string(c.name) + ".errors"))
+                            .starts_with("smiapp: caller Dark Jane, "));
+        }
+        if (*c.toTheCaller) {
+            EXPECT_EQ(caller.Data(), c.toTheCaller);
+        }
+    });
+}
