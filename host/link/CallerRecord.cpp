@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <stdexcept>
 #include <vector>
 
@@ -59,7 +60,11 @@ CallerRecord::CallerRecord(const std::string& reports, std::string caller)
     : caller_(std::move(caller)), start_(common::WallClock::now()) {
     if (::mkdir(reports.c_str(), 0777) != 0 && errno != EEXIST)
         throw std::runtime_error("cannot make the reports directory " + reports + ": " + std::strerror(errno));
-    const std::string base = reports + "/" + UtcStamp() + "-" + FileNamePart(caller_);
+    // Absolute: the session works in the directory once it is made.
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(reports, error).lexically_normal();
+    const std::string base =
+        ((error ? std::filesystem::path(reports) : absolute) / (UtcStamp() + "-" + FileNamePart(caller_))).string();
     for (int attempt = 1;; ++attempt) {
         directory_ = attempt == 1 ? base : base + "-" + std::to_string(attempt);
         if (::mkdir(directory_.c_str(), 0777) == 0) return;

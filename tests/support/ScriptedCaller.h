@@ -125,8 +125,14 @@ public:
     const std::string& Output() const { return output_; }
     // The output without telnet's commands: what the caller's terminal is given.
     std::string Data() const {
+        std::size_t from = 0;
+        return DataFrom(from);
+    }
+    // The same from `from` on, which is moved past what was taken (a command cut off by the end waits).
+    std::string DataFrom(std::size_t& from) const {
         std::string data;
-        for (std::size_t at = 0; at < output_.size(); ++at) {
+        std::size_t at = from;
+        for (; at < output_.size(); ++at) {
             const auto byte = std::uint8_t(output_[at]);
             if (byte != 0xFF) {
                 data += char(byte);
@@ -138,14 +144,17 @@ public:
                 data += '\xff';
                 ++at;
             } else if (command >= 251) {
+                if (at + 2 >= output_.size()) break;
                 at += 2;
             } else if (command == 250) {
                 const std::size_t end = output_.find("\xff\xf0", at);
-                at = end == std::string::npos ? output_.size() : end + 1;
+                if (end == std::string::npos) break;
+                at = end + 1;
             } else {
                 ++at;
             }
         }
+        from = at;
         return data;
     }
 

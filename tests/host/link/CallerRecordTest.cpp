@@ -73,3 +73,16 @@ TEST(CallerRecord, Durations) {
     EXPECT_EQ(bbs::DurationText(std::chrono::seconds(185)), "3m05s");
     EXPECT_EQ(bbs::DurationText(std::chrono::seconds(3600)), "60m00s");
 }
+
+// The session enters its directory, so a reports directory given relative to
+// where it started is named absolutely.
+TEST(CallerRecord, ARelativeReportsDirectory) {
+    ScratchDirectory scratch;
+    const fs::path before = fs::current_path();
+    fs::current_path(scratch.Path());
+    bbs::CallerRecord record("reports", "Dark Jane");
+    fs::current_path(before);
+    EXPECT_TRUE(fs::path(record.Directory()).is_absolute()) << record.Directory();
+    EXPECT_EQ(fs::path(record.Directory()).parent_path(), scratch.Path() / "reports");
+    EXPECT_TRUE(fs::is_directory(record.Directory()));
+}
