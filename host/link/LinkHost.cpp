@@ -1,5 +1,6 @@
 #include "host/link/LinkHost.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -104,13 +105,22 @@ CallerHost OpenDoorCaller(const std::string& dropFile, const std::string& report
         throw std::runtime_error("door refused for " + caller + ": " + *refusal);
     }
     if (drop.comm == CommType::Telnet) {
+        if (::fcntl(drop.handle, F_GETFD) < 0)
+            throw std::runtime_error("the drop file's comm handle " + std::to_string(drop.handle) +
+                                     " is no open connection");
         auto connection = std::make_unique<ByteConnection>(drop.handle, drop.handle);
         return RunOver(std::move(connection), {.negotiate = false, .limits = limits}, reports, caller);
     }
     // The local console: the terminal as it always is, the report in the caller's place.
     auto record = std::make_shared<CallerRecord>(reports, caller);
-    EnterDirectory(*record);
-    std::unique_ptr<terminal::TerminalHost> host = terminal::TerminalHost::Open();
+    std::unique_ptr<terminal::TerminalHost> host;
+    try {
+        EnterDirectory(*record);
+        host = terminal::TerminalHost::Open();
+    } catch (...) {
+        record->Close("");  // no session: its directory goes
+        throw;
+    }
     terminal::TerminalHost* opened = host.get();
     return {std::move(host), [opened, record] {
                 opened->Restore();
