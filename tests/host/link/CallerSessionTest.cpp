@@ -26,7 +26,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 const fs::path kFixture = fs::path(SMIAPP_SOURCE_DIR) / "tests/app/fixtures/typical-run.APP.expected";
-constexpr auto kQuiet = 1500ms;  // no output for this long: the screen has settled
 
 std::string TypedKeys(const std::vector<ScriptPart>& parts) {
     std::string typed;
