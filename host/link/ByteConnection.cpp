@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <csignal>
 
+#include "host/common/FatalSignalUndo.h"
 #include "host/common/WriteAll.h"
 
 namespace bbs {
@@ -20,9 +21,20 @@ namespace bbs {
 namespace {
 
 constexpr std::array<int, 3> kEndingSignals = {SIGHUP, SIGTERM, SIGINT};
+// Signals that end the process: what the registry holds (the caller's modes,
+// a file half written, a report still to be written) is undone first.
+constexpr std::array<int, 13> kFatalSignals = {SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE, SIGSEGV,
+                                               SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGXCPU, SIGSYS};
 int gWake[2] = {-1, -1};
 volatile std::sig_atomic_t gSignalled = 0;
 struct sigaction gPrevious[3];
+struct sigaction gPreviousFatal[kFatalSignals.size()];
+
+void OnFatalSignal(int signal) {
+    common::RunFatalSignalUndo();
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
 
 void OnEndingSignal(int) {
     const int saved = errno;
@@ -49,10 +61,18 @@ ByteConnection::ByteConnection(int in, int out) : in_(in), out_(out) {
     action.sa_handler = OnEndingSignal;
     sigemptyset(&action.sa_mask);
     for (std::size_t i = 0; i < kEndingSignals.size(); ++i) ::sigaction(kEndingSignals[i], &action, &gPrevious[i]);
+    struct sigaction fatal {};
+    fatal.sa_handler = OnFatalSignal;
+    sigfillset(&fatal.sa_mask);
+    for (std::size_t i = 0; i < kFatalSignals.size(); ++i) {
+        ::sigaction(kFatalSignals[i], nullptr, &gPreviousFatal[i]);
+        if (gPreviousFatal[i].sa_handler != SIG_IGN) ::sigaction(kFatalSignals[i], &fatal, nullptr);
+    }
 }
 
 ByteConnection::~ByteConnection() {
     for (std::size_t i = 0; i < kEndingSignals.size(); ++i) ::sigaction(kEndingSignals[i], &gPrevious[i], nullptr);
+    for (std::size_t i = 0; i < kFatalSignals.size(); ++i) ::sigaction(kFatalSignals[i], &gPreviousFatal[i], nullptr);
     for (int& fd : gWake) {
         if (fd >= 0) ::close(fd);
         fd = -1;

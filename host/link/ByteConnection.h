@@ -10,8 +10,9 @@ namespace bbs {
 
 // A caller's connection as bytes: a socket (or two descriptors, as inetd
 // hands standard input and output), read and written without blocking. A
-// hang-up, SIGHUP and SIGTERM all end the input; a caller that takes no
-// output for kStall is gone.
+// hang-up, SIGHUP, SIGTERM and SIGINT all end the input; a caller that takes
+// no output for kStall is gone. A fatal signal runs what is registered to be
+// undone (host/common/FatalSignalUndo.h) before the process ends by it.
 class ByteConnection {
 public:
     static constexpr std::chrono::seconds kStall{5};
@@ -36,6 +37,9 @@ public:
     bool Stalled() const { return stalled_; }
     // SIGTERM, SIGHUP or SIGINT came.
     bool Signalled() const;
+
+    // Where output goes, for a fatal signal's last words.
+    int OutDescriptor() const { return out_; }
 
     // The other end's address, "192.0.2.7:51234", or empty where there is none.
     std::string PeerName() const;

@@ -1,5 +1,7 @@
 #include "host/link/LinkPort.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "host/terminal/AnsiBbsColours.h"
@@ -47,6 +49,8 @@ LinkPort::LinkPort(ByteConnection& connection, const LinkSettings& settings)
         Send(kEnterUtf8);
         restore_ = std::string(terminal::ColourRestoreFor(depth)) + std::string(kLeaveUtf8);
     }
+    AppendTelnetData(restoreSent_, restore_);
+    undo_ = common::UndoOnFatalSignal(&LinkPort::GiveBackOnFatalSignal, this);
     telnet_.KeepNulAfterCr(doorway_);
     decoder_->Feed(typedDuringProbe_, typedAt_);
     typedDuringProbe_.clear();
@@ -155,8 +159,19 @@ void LinkPort::Send(std::string_view data) {
     connection_.Write(out);
 }
 
+LinkPort::~LinkPort() { common::ForgetUndo(undo_); }
+
+// One try, as it stands: the process is ending.
+void LinkPort::GiveBackOnFatalSignal(const void* port) noexcept {
+    const auto* self = static_cast<const LinkPort*>(port);
+    if (self->restored_) return;
+    [[maybe_unused]] const ssize_t ignored =
+        ::write(self->connection_.OutDescriptor(), self->restoreSent_.data(), self->restoreSent_.size());
+}
+
 void LinkPort::Restore() {
     if (std::exchange(restored_, true)) return;
+    common::ForgetUndo(std::exchange(undo_, common::kNoUndo));
     std::string out = restore_;
     if (end_ == End::Idle)
         out += "The session ends: " + Minutes(settings_.limits.idle) + " without a key.\r\n";

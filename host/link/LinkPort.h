@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "host/common/FatalSignalUndo.h"
 #include "host/common/LivePort.h"
 #include "host/link/ByteConnection.h"
 #include "host/link/CallerLimits.h"
@@ -39,6 +40,9 @@ public:
     // Gives the caller's terminal back its modes and colours, the screen
     // cleared, and says why the session ended where the caller did not end it.
     void Restore();
+    ~LinkPort();
+    LinkPort(const LinkPort&) = delete;
+    LinkPort& operator=(const LinkPort&) = delete;
 
     bool Cp437() const { return cp437_; }
     // "hung up", "10 minutes without a key", ... or "the program ended".
@@ -51,6 +55,7 @@ private:
     std::string Receive(common::WallTime now);
     void Send(std::string_view data);
     std::optional<common::WallTime> LimitDeadline() const;
+    static void GiveBackOnFatalSignal(const void* port) noexcept;
 
     ByteConnection& connection_;
     LinkSettings settings_;
@@ -62,6 +67,8 @@ private:
     std::string typedDuringProbe_;
     common::WallTime typedAt_{};
     std::string restore_;
+    std::string restoreSent_;  // as it goes over the connection, for a fatal signal
+    common::UndoStep undo_ = common::kNoUndo;
     bool restored_ = false;
     bool toneSounds_ = false;
     End end_ = End::No;

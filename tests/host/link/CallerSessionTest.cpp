@@ -426,3 +426,15 @@ TEST(CallerSession, Doors) {
         }
     });
 }
+
+// A fatal signal ends the process by it, the caller's terminal given back first.
+TEST(CallerSession, AFatalSignalGivesTheCallerBack) {
+    ScratchDirectory scratch;
+    ScriptedCaller caller(TelnetCaller(scratch.Path() / "reports", scratch.Path() / "errors"));
+    caller.Type(WholeRun()[0].keys);
+    ASSERT_TRUE(WaitForScreen(caller, WholeRun()[0].shows).has_value());
+    ::kill(caller.Pid(), SIGQUIT);
+    ASSERT_TRUE(caller.PumpUntilEnded());
+    EXPECT_EQ(DescribeStatus(*caller.Status()), KilledBy(SIGQUIT));
+    EXPECT_TRUE(caller.Data().ends_with("\x1b]104\x1b\\\x1b[=255l\x1b[?33l\x1b[0m\x1b[2J\x1b[H\x1b[?7h\x1b[?25h"));
+}
