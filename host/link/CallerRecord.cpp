@@ -56,8 +56,8 @@ std::string DurationText(std::chrono::seconds duration) {
     return text + std::to_string(seconds % 60) + "s";
 }
 
-CallerRecord::CallerRecord(const std::string& reports, std::string caller)
-    : caller_(std::move(caller)), start_(common::WallClock::now()) {
+CallerRecord::CallerRecord(const std::string& reports, std::string caller, common::WallTime start)
+    : caller_(std::move(caller)), start_(start) {
     if (::mkdir(reports.c_str(), 0777) != 0 && errno != EEXIST)
         throw std::runtime_error("cannot make the reports directory " + reports + ": " + std::strerror(errno));
     // Absolute: the session works in the directory once it is made.

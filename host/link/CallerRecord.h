@@ -15,7 +15,7 @@ class CallerRecord {
 public:
     // Makes `reports`/<UTC time>-<caller>, a new directory (a number added
     // where one of that name is there already). Throws std::runtime_error.
-    CallerRecord(const std::string& reports, std::string caller);
+    CallerRecord(const std::string& reports, std::string caller, common::WallTime start = common::WallClock::now());
 
     const std::string& Directory() const { return directory_; }
     const std::string& Caller() const { return caller_; }

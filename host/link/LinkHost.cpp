@@ -56,10 +56,11 @@ private:
 
 CallerHost RunOver(std::unique_ptr<ByteConnection> connection, const LinkSettings& settings,
                    const std::string& reports, std::string caller) {
+    const common::WallTime start = common::WallClock::now();  // the session's, its greeting included
     auto port = std::make_unique<LinkPort>(*connection, settings);
     std::unique_ptr<CallerRecord> record;
     try {
-        record = std::make_unique<CallerRecord>(reports, std::move(caller));
+        record = std::make_unique<CallerRecord>(reports, std::move(caller), start);
         EnterDirectory(*record);
     } catch (...) {
         port->Restore();
