@@ -87,6 +87,9 @@ std::optional<int> AnswerCommandLine(const CommandLine& command) {
     switch (command.action) {
     case CommandAction::Run:
     case CommandAction::RunInWindow:
+    case CommandAction::ServeTelnet:
+    case CommandAction::ServeDoor:
+    case CommandAction::Reports:  // never the action: it goes with one of the two above
         return std::nullopt;
     case CommandAction::Help:
         return WriteAnswer(stdout, HelpText(), "the help");

@@ -11,14 +11,23 @@
 
 namespace {
 
-constexpr std::array<OptionFact, 4> kOptions = {{
+constexpr std::array<OptionFact, 7> kOptions = {{
     {CommandAction::Help, "help", 'h', "", "print this help and exit"},
     {CommandAction::Version, "version", 0, "", "print the version and exit"},
     {CommandAction::RunInWindow, "window", 0, "", "run in a window, the PC speaker's beeps played"},
     {CommandAction::PrintReport, "print-report", 0, "FILE", "print a saved report in UTF-8 and exit"},
+    {CommandAction::ServeTelnet, "telnet", 0, "", "serve a telnet caller on stdin and stdout (inetd)"},
+    {CommandAction::ServeDoor, "door", 0, "FILE", "serve the caller that a DOOR32.SYS file names"},
+    {CommandAction::Reports, "reports", 0, "DIR", "with --telnet or --door: where callers' reports go"},
 }};
 
 constexpr std::size_t kHelpColumn = 30;  // where an entry's help begins, unless its name is wider
+
+// The options that serve a caller stand on a usage line of their own.
+constexpr bool ForCallers(CommandAction action) {
+    return action == CommandAction::ServeTelnet || action == CommandAction::ServeDoor ||
+           action == CommandAction::Reports;
+}
 
 void AppendEntry(std::string& out, const std::string& name, std::string_view help) {
     const std::string entry = "  " + name;
@@ -41,7 +50,7 @@ const OptionFact* FindOption(int value) {
     return nullptr;
 }
 
-CommandLine Refused(std::string why) { return {CommandAction::Refuse, "", std::move(why)}; }
+CommandLine Refused(std::string why) { return {CommandAction::Refuse, "", std::move(why), "", ""}; }
 
 // getopt_long's report of a word it could not take, in our own words. It
 // tells the cases apart by what it leaves in optopt: the option's value for a
@@ -51,7 +60,9 @@ CommandLine Misread(int result, char** argv) {
     const OptionFact* option = FindOption(optopt);
     if (result == ':' && option)
         return Refused("option '--" + std::string(option->name) + "' needs " +
-                       (option->argument == "FILE" ? "a file name" : "a value"));
+                       (option->argument == "FILE"  ? "a file name"
+                        : option->argument == "DIR" ? "a directory"
+                                                    : "a value"));
     if (option && optopt >= 256) return Refused("option '--" + std::string(option->name) + "' takes no value");
     if (optopt > 0 && optopt < 256) return Refused(std::string("unknown option '-") + char(optopt) + "'");
     const std::string_view word = argv[optind - 1];
@@ -83,9 +94,16 @@ CommandLine ReadCommandLine(int argc, char** argv) {
         switch (option->action) {
         case CommandAction::Help:
         case CommandAction::Version:
-            return {option->action, "", ""};
+            return {option->action, "", "", "", ""};
         case CommandAction::PrintReport:
-            command = {CommandAction::PrintReport, optarg, ""};
+            command = {CommandAction::PrintReport, optarg, "", "", ""};
+            break;
+        case CommandAction::Reports:
+            command.reports = optarg;
+            break;
+        case CommandAction::ServeDoor:
+            command.dropFile = optarg;
+            if (command.action != CommandAction::PrintReport) command.action = option->action;
             break;
         default:
             if (command.action != CommandAction::PrintReport) command.action = option->action;
@@ -93,33 +111,37 @@ CommandLine ReadCommandLine(int argc, char** argv) {
         }
     }
     if (optind < argc) return Refused("unexpected argument '" + std::string(argv[optind]) + "'");
+    if (ServesACaller(command) && command.reports.empty())
+        return Refused(std::string("option '--") + (command.action == CommandAction::ServeDoor ? "door" : "telnet") +
+                       "' needs --reports DIR");
+    if (!ServesACaller(command) && !command.reports.empty())
+        return Refused("option '--reports' is for --telnet and --door");
     return command;
 }
 
 std::string UsageLine() {
-    std::string usage = "usage: smiapp [";
+    std::string own, modes, then;
     for (const OptionFact& option : kOptions) {
-        if (usage.back() != '[') usage += " | ";
-        if (option.letter) usage += std::string("-") + option.letter + " | ";
-        usage += "--" + std::string(option.name);
-        if (!option.argument.empty()) usage += " " + std::string(option.argument);
+        std::string entry = option.letter ? std::string("-") + option.letter + " | " : "";
+        entry += "--" + std::string(option.name);
+        if (!option.argument.empty()) entry += " " + std::string(option.argument);
+        std::string& line = !ForCallers(option.action)                    ? own
+                            : option.action == CommandAction::Reports ? then
+                                                                        : modes;
+        line += (line.empty() ? "" : " | ") + entry;
     }
-    return usage + "]\n";
+    return "usage: smiapp [" + own + "]\n       smiapp (" + modes + ") " + then + "\n";
 }
 
+// One screen of a stock terminal, 80x24: an entry a line, the details in the manual.
 std::string HelpText() {
     std::string text = "smiapp - the ShadeMesh International (SMi) application generator\n" + UsageLine() +
                        "Runs in a terminal of at least 80x25 and writes the report here.\n"
-                       "\n"
-                       "Options:\n";
+                       "\n";
     for (const OptionFact& option : kOptions) AppendEntry(text, OptionNames(option), option.help);
-    text += "\nEnvironment:\n";
     for (const posix::EnvironmentFact& variable : posix::EnvironmentFacts())
         AppendEntry(text, std::string(variable.names) + std::string(variable.form), variable.help);
-    text +=
-        "\n"
-        "Exit status: 0 done, 255 Ctrl-C, 1 no terminal or a bad setting, 2 a bad option\n"
-        "or no display. See smiapp(1) for the keys, the report and the rest.\n";
+    text += "Exit status: 0 done, 255 Ctrl-C, 1 no terminal or a bad setting, 2 a bad option\n";
     return text;
 }
 

@@ -9,13 +9,20 @@
 // options in any order and abbreviated while unique, "--" ending them,
 // --help and --version answered as soon as they are met.
 
-enum class CommandAction { Run, RunInWindow, PrintReport, Help, Version, Refuse };
+enum class CommandAction { Run, RunInWindow, PrintReport, Help, Version, Refuse, ServeTelnet, ServeDoor, Reports };
 
 struct CommandLine {
     CommandAction action = CommandAction::Run;
     std::string reportFile;  // for PrintReport
     std::string refusal;     // for Refuse: why, in one line
+    std::string dropFile;    // for ServeDoor
+    std::string reports;     // for ServeTelnet and ServeDoor: where callers' reports go
 };
+
+// One caller's session (--telnet, --door), not the user at this terminal.
+inline bool ServesACaller(const CommandLine& command) {
+    return command.action == CommandAction::ServeTelnet || command.action == CommandAction::ServeDoor;
+}
 
 CommandLine ReadCommandLine(int argc, char** argv);
 

@@ -16,6 +16,7 @@
 #include "app/CommandLine.h"
 #include "app/CpuLimit.h"
 #include "app/ProgramSequence.h"
+#include "host/link/LinkHost.h"
 #include "host/posix/PosixDisk.h"
 #include "host/posix/Process.h"
 #include "host/posix/WriteAll.h"
@@ -72,6 +73,20 @@ std::optional<OpenedHost> OpenHost(bool inWindow, int& status) {
     }
 }
 
+// One caller's session, as --telnet or --door asks.
+std::optional<OpenedHost> OpenCallerHost(const CommandLine& command, int& status) {
+    try {
+        bbs::CallerHost caller = command.action == CommandAction::ServeDoor
+                                     ? bbs::OpenDoorCaller(command.dropFile, command.reports)
+                                     : bbs::OpenTelnetCaller(command.reports);
+        return OpenedHost{std::move(caller.host), std::move(caller.restore)};
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "smiapp: %s\n", error.what());
+        status = 1;
+        return std::nullopt;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -84,7 +99,8 @@ int main(int argc, char** argv) {
     posix::Process process;
 
     int openFailure = 0;
-    std::optional<OpenedHost> host = OpenHost(inWindow, openFailure);
+    std::optional<OpenedHost> host =
+        ServesACaller(command) ? OpenCallerHost(command, openFailure) : OpenHost(inWindow, openFailure);
     if (!host) return openFailure;
 
     int status = 0;

@@ -33,15 +33,9 @@ add_custom_target(package_documents ALL DEPENDS ${compressed})
 install(FILES ${PROJECT_BINARY_DIR}/package/smiapp.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_BINARY_DIR}/package/changelog.gz doc/copyright DESTINATION ${package_doc})
 install(DIRECTORY ${SMIAPP_PACKAGE_WEB_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/smiapp/web)
-# The link's units and inetd's line, whichever have been written.
+# The link's units, where systemd finds them (inetd's line is among the examples).
 file(GLOB units CONFIGURE_DEPENDS doc/*.service doc/*.socket)
-file(GLOB inetd CONFIGURE_DEPENDS doc/inetd*)
-if(units)
-  install(FILES ${units} DESTINATION /lib/systemd/system)
-endif()
-if(inetd)
-  install(FILES ${inetd} DESTINATION ${package_doc}/examples)
-endif()
+install(FILES ${units} DESTINATION /lib/systemd/system)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME smiapp)

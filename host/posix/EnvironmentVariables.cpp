@@ -8,8 +8,8 @@ namespace posix {
 namespace {
 
 // In the order of the enumeration.
-constexpr std::array<std::string_view, 15> kNames = {
-    "TERM",   "SMIAPP_COLOR", "SMIAPP_CHARSET", "COLORTERM", "ESCDELAY",        "SSH_CONNECTION",
+constexpr std::array<std::string_view, 16> kNames = {
+    "TERM",   "SMIAPP_COLOR", "SMIAPP_CHARSET", "SMIAPP_CALLER_LIMITS", "COLORTERM", "ESCDELAY",        "SSH_CONNECTION",
     "SSH_TTY", "TMPDIR",      "LC_ALL",         "LC_CTYPE",  "LANG",            "DISPLAY",
     "WAYLAND_DISPLAY",        "SDL_VIDEODRIVER", "SDL_RENDER_DRIVER",
 };
@@ -38,12 +38,38 @@ constexpr EnvironmentFact kFacts[] = {
      "picks the console's mode, and otherwise\n"
      ".B COLORTERM\n"
      "decides.\n"},
-    {"SMIAPP_CHARSET", "=utf-8", "the terminal is assumed to be UTF-8, not asked",
+    {"SMIAPP_CHARSET", "=utf-8|cp437", "assumed to be UTF-8, or code page 437: not asked",
      "Set to\n"
      ".BR utf\\-8 ,\n"
      "it tells the program that the terminal decodes UTF-8, which is then not asked\n"
      "at start: for a terminal that does not answer, or whose answer is wrong.\n"
+     "Set to\n"
+     ".BR cp437 ,\n"
+     "it says the terminal is a BBS terminal (SyncTERM's CTerm and its kind, as\n"
+     "over ssh): every glyph is drawn as its code page 437 byte, in the 16 ANSI\n"
+     "colours with bright backgrounds and the palette set as the VGA's stands, and\n"
+     "typed bytes are code page 437 characters.\n"
+     "CTerm's answer, or a\n"
+     ".B TERM\n"
+     "of\n"
+     ".BR syncterm ,\n"
+     ".BR ansi\\-bbs ,\n"
+     ".BR pcansi ,\n"
+     ".B cterm\n"
+     "or\n"
+     ".BR ansi ,\n"
+     "picks the same.\n"
      "Any other value is refused with exit status 1.\n"},
+    {"SMIAPP_CALLER_LIMITS", "=IDLE,SESSION", "seconds without a key, and in all",
+     "With\n"
+     ".B \\-\\-telnet\n"
+     "or\n"
+     ".BR \\-\\-door :\n"
+     "two numbers of seconds,\n"
+     ".IB IDLE , SESSION\\fR:\n"
+     "how long a session may go without a key, and how long it may last in all\n"
+     "(600,3600 by default; a door's time left cuts the second shorter).\n"
+     "Anything else is refused with exit status 1.\n"},
     {"COLORTERM", "", "truecolor or 24bit: 24-bit colour, else 256",
      "Without\n"
      ".BR SMIAPP_COLOR ,\n"

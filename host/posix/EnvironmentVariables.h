@@ -14,6 +14,7 @@ enum class Variable : std::uint8_t {
     Term,
     SmiappColor,
     SmiappCharset,
+    SmiappCallerLimits,
     ColorTerm,
     EscDelay,
     SshConnection,

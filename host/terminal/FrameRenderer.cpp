@@ -222,7 +222,7 @@ std::optional<std::string> FrameRenderer::Rewrite(int row, int column, const Scr
     for (int c = column_; c < column; ++c) {
         const Cell& cell = target[row * kColumns + c];
         if (!CanRewrite(cell)) return std::nullopt;
-        glyphs += pc::Cp437Utf8(cell.glyph);
+        AppendGlyph(glyphs, cell.glyph);
     }
     return glyphs;
 }
@@ -262,6 +262,13 @@ void FrameRenderer::AppendMove(std::string& out, int row, int column, const Scre
     column_ = column;
 }
 
+void FrameRenderer::AppendGlyph(std::string& out, std::uint8_t glyph) const {
+    if (glyphs_)
+        glyphs_->Append(out, glyph);
+    else
+        out += pc::Cp437Utf8(glyph);
+}
+
 void FrameRenderer::AppendCell(std::string& out, const Cell& cell) {
     const bool foreground = cell.foreground != kAnyColour && cell.foreground != penForeground_;
     const bool background = cell.background != kAnyColour && cell.background != penBackground_;
@@ -274,7 +281,7 @@ void FrameRenderer::AppendCell(std::string& out, const Cell& cell) {
         if (foreground) penForeground_ = cell.foreground;
         if (background) penBackground_ = cell.background;
     }
-    out += pc::Cp437Utf8(cell.glyph);
+    AppendGlyph(out, cell.glyph);
     if (++column_ == kColumns && originColumn_ + kColumns >= columns_) column_ = kUnknown;
 }
 

@@ -5,10 +5,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "host/loop/ShownFrame.h"
 #include "host/terminal/ColourDepth.h"
 #include "host/terminal/ColourEncoder.h"
+#include "host/terminal/GlyphEncoder.h"
 #include "pc/Frame.h"
 
 namespace terminal {
@@ -21,6 +23,9 @@ namespace terminal {
 class FrameRenderer {
 public:
     explicit FrameRenderer(ColourDepth depth) : colours_(MakeColourEncoder(depth)) {}
+    // Colours and glyphs told as the given encoders tell them (glyphs: none for UTF-8).
+    FrameRenderer(std::unique_ptr<ColourEncoder> colours, std::unique_ptr<GlyphEncoder> glyphs)
+        : colours_(std::move(colours)), glyphs_(std::move(glyphs)) {}
 
     // The terminal's size; the screen is centred in it, in a black surround
     // (whatever the terminal's own background). A change redraws everything.
@@ -68,7 +73,10 @@ private:
     bool HasSurround() const { return columns_ > pc::kScreenColumns || rows_ > pc::kScreenRows; }
     void AppendSurround(std::string& out, TerminalColour black);
 
+    void AppendGlyph(std::string& out, std::uint8_t glyph) const;
+
     std::unique_ptr<ColourEncoder> colours_;
+    std::unique_ptr<GlyphEncoder> glyphs_;
     int columns_ = pc::kScreenColumns, rows_ = pc::kScreenRows;
     int originColumn_ = 0, originRow_ = 0;
 

@@ -8,6 +8,7 @@
 #include "host/terminal/KeyTables.h"
 #include "host/text/TypedText.h"
 #include "host/text/Utf8.h"
+#include "pc/Cp437.h"
 #include "pc/KeyboardLayout.h"
 
 namespace terminal {
@@ -163,6 +164,7 @@ public:
         if (inPaste) return InPaste(in);
         const auto byte = static_cast<unsigned char>(in[0]);
         if (byte == 0x1B) return Escape(in);
+        if (modes_.cp437) return Cp437(in);
         if (byte >= 0x80) return Utf8(in);
         return Parse::Accepted(1, KeyOfByte(byte));
     }
@@ -174,6 +176,7 @@ private:
     Parse ControlSequence(std::string_view in, bool alt) const;
     Parse SingleShift(std::string_view in, bool alt) const;
     Parse Utf8(std::string_view in, bool metaKeys = true) const;
+    Parse Cp437(std::string_view in) const;
 
     InputModes modes_;
 };
@@ -190,7 +193,7 @@ Parse Parser::InPaste(std::string_view in) const {
         return length < kPasteEnd.size() ? Parse::NeedsMore(end) : end;
     }
     if (byte == 0x0A || byte == 0x0D) return Parse::Accepted(1, pc::key::Enter);
-    if (byte >= 0x80) return Utf8(in, false);  // no key is held in a paste
+    if (byte >= 0x80) return modes_.cp437 ? Cp437(in) : Utf8(in, false);  // no key is held in a paste
     if (byte < 0x20 && byte != 0x08 && byte != 0x09) return Parse::Ignored(1);
     return Parse::Accepted(1, KeyOfByte(byte));
 }
@@ -253,6 +256,8 @@ Parse Parser::ControlSequence(std::string_view in, bool alt) const {
     const char final = in[end - 1];
     if (phase != Phase::Parameters) return nothing;  // private or with intermediates: not a key
     const std::string_view parameters = in.substr(2, end - 3);
+    if (modes_.cp437 && parameters.empty() && (final == 'K' || final == '@'))
+        return Parse::Accepted(end, KeyWith(final == 'K' ? pc::EditingKey::End : pc::EditingKey::Insert, {.alt = alt}));
 
     const Parameters p = Parameters::Parse(parameters);
     if (p.Released()) return nothing;
@@ -340,6 +345,19 @@ Parse Parser::Utf8(std::string_view in, bool metaKeys) const {
     if (metaKeys && !modes_.utf8 && !text::StartsUtf8Character(lead))
         if (auto key = KeyOfEightBitMeta(lead)) return Parse::Accepted(1, *key);
     return Parse::Ignored(step.length);
+}
+
+// A code page 437 byte is the character of its glyph; DEL is Delete, and in
+// doorway mode a NUL brings the scan code of an extended key.
+Parse Parser::Cp437(std::string_view in) const {
+    const auto byte = static_cast<std::uint8_t>(in[0]);
+    if (byte == 0x00 && modes_.doorway) {
+        if (in.size() == 1) return Parse::NeedsMore(Parse::Accepted(1, pc::key::CtrlAt));
+        return Parse::Accepted(2, pc::ExtendedKey(static_cast<std::uint8_t>(in[1])));
+    }
+    if (byte == 0x7F) return Parse::Accepted(1, pc::key::Delete);
+    if (byte < 0x80) return Parse::Accepted(1, KeyOfByte(byte));
+    return Parse::KeyOrNothing(1, text::TypedKey(pc::Cp437CodePoint(byte)));
 }
 
 }  // namespace

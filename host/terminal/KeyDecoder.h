@@ -33,6 +33,12 @@ struct InputModes {
     // only the few reports every terminal of the protocol sends anyway
     // (Escape, Enter, Tab and Backspace without modifiers) are keys.
     bool keyReports = false;
+    // A BBS terminal's: characters come as code page 437 bytes, one a key
+    // (é as 0x82), and the keys that differ as ANSI-BBS sends them (End as
+    // CSI K, Insert as CSI @, Delete as DEL). In doorway mode an extended key
+    // comes as NUL and the PC's own scan code.
+    bool cp437 = false;
+    bool doorway = false;
 };
 
 // Turns what a terminal sends into BIOS key values (Ctrl-C into Ctrl-Break). Pure: bytes and the time

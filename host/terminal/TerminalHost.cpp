@@ -14,6 +14,8 @@
 
 #include "host/posix/EnvironmentVariables.h"
 #include "host/posix/Process.h"
+#include "host/terminal/AnsiBbsColours.h"
+#include "host/terminal/BbsTerminal.h"
 #include "host/terminal/ColourDepth.h"
 #include "host/terminal/ConsolePalette.h"
 #include "host/terminal/FrameRenderer.h"
@@ -64,6 +66,7 @@ void CheckTerminalType(const char* term) {
 // What start-up reads from the environment about the terminal's characters.
 struct CharsetSettings {
     bool givenAsUtf8 = false;  // SMIAPP_CHARSET=utf-8: not asked
+    bool bbsTerminal = false;  // SMIAPP_CHARSET=cp437, or TERM names a BBS terminal: not asked either
     LocaleCharset localeSays = LocaleCharset::Unsaid;
     std::string locale;
     bool utf8Input = true;  // what the key decoder assumes of bytes that start no UTF-8 character
@@ -77,16 +80,24 @@ public:
     // terminal is asked what it is before anything is drawn; one that would
     // garble the screen is given back as it was, and the reason thrown.
     TerminalPort(ColourDepth depth, std::chrono::milliseconds escapeWindow, const CharsetSettings& charset)
-        : session_(ColourRestoreFor(depth)),
-          answers_(AskTheTerminal(session_, !charset.givenAsUtf8)),
+        : session_(charset.bbsTerminal ? kResetPalette : ColourRestoreFor(depth)),
+          answers_(AskTheTerminal(session_, !charset.givenAsUtf8 && !charset.bbsTerminal)),
+          bbs_(charset.bbsTerminal || answers_.answers.cterm),
+          doorway_(answers_.answers.cterm),
           decoder_(escapeWindow, {.bracketedPaste = true,
                                   .utf8 = charset.utf8Input,
-                                  .keyReports = answers_.answers.keyboardProtocol}),
-          renderer_(depth) {
-        if (!charset.givenAsUtf8)
+                                  .keyReports = answers_.answers.keyboardProtocol,
+                                  .cp437 = bbs_,
+                                  .doorway = doorway_}),
+          renderer_(bbs_ ? MakeBbsRenderer(doorway_) : FrameRenderer(depth)) {
+        if (!charset.givenAsUtf8 && !bbs_)
             if (auto refusal = CharsetRefusal(answers_.answers.charset, charset.localeSays, charset.locale))
                 throw std::runtime_error(*refusal);
         if (answers_.answers.keyboardProtocol) session_.TakeInputMode(kPushDisambiguate, kPopKeyboardMode);
+        // Found only by the answers, the palette's reset goes with the modes.
+        if (bbs_)
+            session_.TakeInputMode(BbsModesOn(doorway_), BbsModesOff(doorway_) +
+                                                             std::string(charset.bbsTerminal ? "" : kResetPalette));
         inputEnded_ = answers_.inputEnded;
         PassTyped();
         const TerminalSession::Size size = session_.QuerySize();
@@ -142,6 +153,8 @@ private:
 
     TerminalSession session_;
     ProbeResult answers_;
+    bool bbs_;      // code page 437 and the 16 colours
+    bool doorway_;  // CTerm's doorway mode
     KeyDecoder decoder_;
     FrameRenderer renderer_;
     bool inputEnded_ = false;
@@ -210,7 +223,9 @@ std::unique_ptr<TerminalHost> TerminalHost::Open() {
                           posix::Read(posix::Variable::Term));
     const char *lcAll = posix::Read(posix::Variable::LcAll), *lcCtype = posix::Read(posix::Variable::LcCtype),
                *lang = posix::Read(posix::Variable::Lang);
-    const CharsetSettings charset{CharsetGivenAsUtf8(posix::Read(posix::Variable::SmiappCharset)),
+    const CharsetSetting setting = ReadCharsetSetting(posix::Read(posix::Variable::SmiappCharset));
+    const CharsetSettings charset{setting == CharsetSetting::Utf8,
+                                  setting == CharsetSetting::Cp437 || NamesBbsTerminal(posix::Read(posix::Variable::Term)),
                                   LocaleCharsetOf(lcAll, lcCtype, lang), std::string(LocaleName(lcAll, lcCtype, lang)),
                                   LocaleIsUtf8(lcAll, lcCtype, lang)};
     return std::make_unique<LiveTerminalHost>(

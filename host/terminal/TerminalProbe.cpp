@@ -1,6 +1,7 @@
 #include "host/terminal/TerminalProbe.h"
 
 #include <algorithm>
+#include <cctype>
 #include <stdexcept>
 
 #include "host/terminal/SequenceFraming.h"
@@ -110,6 +111,12 @@ bool ProbeReader::TakeAnswer(std::string_view sequence, bool inTime) {
         (inTime ? answers_.complete : lateAttributes_) = true;
         return true;
     }
+    // CTerm answers with "CTerm" in decimal ASCII, then its version.
+    if (final == 'c' && parameters.starts_with("=67;84;101;114;109")) {
+        if (inTime) answers_.cterm = true;
+        (inTime ? answers_.complete : lateAttributes_) = true;
+        return true;
+    }
     if (final == 'R' && askCharset_ && (answers_.charset == Charset::Unknown || !inTime)) {
         const auto position = RowAndColumn(parameters);
         if (!position || position->first != kProbeRow) return false;
@@ -175,17 +182,24 @@ ProbeResult AskTheTerminal(TerminalSession& session, bool askCharset) {
 
 std::optional<std::string> CharsetRefusal(Charset measured, LocaleCharset localeSays, std::string_view locale) {
     // Short enough for the line to fit the terminal it is shown in.
-    if (measured == Charset::EightBit) return "this terminal is not UTF-8: start it in a UTF-8 locale, or use --window";
+    if (measured == Charset::EightBit)
+        return "terminal not UTF-8: use a UTF-8 locale, --window or SMIAPP_CHARSET=cp437";
     if (measured == Charset::Unknown && localeSays == LocaleCharset::Other)
         return "the terminal did not say whether it is UTF-8, and the locale " + std::string(locale) +
-               " is not: start it in a UTF-8 locale, or use --window (SMIAPP_CHARSET=utf-8 if it is UTF-8)";
+               " is not: start it in a UTF-8 locale, or use --window (SMIAPP_CHARSET=utf-8 if it is UTF-8,"
+               " cp437 if it is a BBS terminal)";
     return std::nullopt;
 }
 
-bool CharsetGivenAsUtf8(const char* setting) {
-    if (!setting || !*setting) return false;
-    if (NamesUtf8(setting)) return true;
-    throw std::invalid_argument("SMIAPP_CHARSET must be utf-8, not \"" + std::string(setting) + "\"");
+CharsetSetting ReadCharsetSetting(const char* setting) {
+    if (!setting || !*setting) return CharsetSetting::Ask;
+    if (NamesUtf8(setting)) return CharsetSetting::Utf8;
+    std::string lower(setting);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) { return char(std::tolower(std::uint8_t(c))); });
+    if (lower == "cp437") return CharsetSetting::Cp437;
+    throw std::invalid_argument("SMIAPP_CHARSET must be utf-8 or cp437, not \"" + std::string(setting) + "\"");
 }
+
+bool CharsetGivenAsUtf8(const char* setting) { return ReadCharsetSetting(setting) == CharsetSetting::Utf8; }
 
 }  // namespace terminal

@@ -28,6 +28,7 @@ struct ProbeAnswers {
     bool keyboardProtocol = false;
     Charset charset = Charset::Unknown;
     bool complete = false;  // the device attributes came: every other answer is in
+    bool cterm = false;     // and they were CTerm's (CSI = 67;84;101;114;109;... c): a BBS terminal
 };
 
 // How long start-up waits for a terminal that may not answer at all.
@@ -104,8 +105,11 @@ ProbeResult AskTheTerminal(TerminalSession& session, bool askCharset);
 // `locale` is the locale's name as the environment gives it.
 std::optional<std::string> CharsetRefusal(Charset measured, LocaleCharset localeSays, std::string_view locale);
 
-// SMIAPP_CHARSET: unset, or utf-8 to skip the question; false when the
-// question is to be asked. Throws std::invalid_argument for any other value.
+// SMIAPP_CHARSET: unset (the question is asked), utf-8 to skip it, or cp437
+// for a BBS terminal of code page 437 bytes. Throws std::invalid_argument for
+// any other value.
+enum class CharsetSetting { Ask, Utf8, Cp437 };
+CharsetSetting ReadCharsetSetting(const char* setting);
 bool CharsetGivenAsUtf8(const char* setting);
 
 }  // namespace terminal

@@ -51,7 +51,7 @@ public:
     // One more input mode, known only once the terminal has answered (the
     // keyboard protocol's flags): `take` is sent now and on every way back in,
     // `giveBack` first on every way out. At most kMaxInputMode bytes each.
-    static constexpr std::size_t kMaxInputMode = 16;
+    static constexpr std::size_t kMaxInputMode = 32;
     void TakeInputMode(std::string_view take, std::string_view giveBack);
 
     Size QuerySize() const;

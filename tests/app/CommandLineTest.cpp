@@ -29,7 +29,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kUsage = "usage: smiapp [-h | --help | --version | --window | --print-report FILE]\n";
+constexpr const char* kUsage =
+    "usage: smiapp [-h | --help | --version | --window | --print-report FILE]\n"
+    "       smiapp (--telnet | --door FILE) --reports DIR\n";
 constexpr const char* kHelpStart = "smiapp - the ShadeMesh International (SMi) application generator\n";
 constexpr const char* kNeedsATerminal = ": needs a terminal with colour and cursor movement\n";
 
@@ -79,7 +81,7 @@ const std::vector<CommandCase>& Cases() {
         {"SMIAPP_COLOR=16", "", {{"SMIAPP_COLOR", "16"}}, 1, "",
          "smiapp: SMIAPP_COLOR must be truecolor, 256 or linux, not \"16\"\n"},
         {"SMIAPP_CHARSET=latin1", "", {{"SMIAPP_CHARSET", "latin1"}}, 1, "",
-         "smiapp: SMIAPP_CHARSET must be utf-8, not \"latin1\"\n"},
+         "smiapp: SMIAPP_CHARSET must be utf-8 or cp437, not \"latin1\"\n"},
     };
     return cases;
 }

@@ -7,7 +7,10 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "cmake --install failed:\n${output}")
 endif()
 include(GNUInstallDirs)
-foreach(installed IN ITEMS ${CMAKE_INSTALL_BINDIR}/smiapp ${CMAKE_INSTALL_MANDIR}/man1/smiapp.1)
+foreach(installed IN ITEMS ${CMAKE_INSTALL_BINDIR}/smiapp ${CMAKE_INSTALL_MANDIR}/man1/smiapp.1
+                           ${CMAKE_INSTALL_DATAROOTDIR}/doc/smiapp/examples/smiapp-telnet.socket
+                           ${CMAKE_INSTALL_DATAROOTDIR}/doc/smiapp/examples/smiapp-telnet@.service
+                           ${CMAKE_INSTALL_DATAROOTDIR}/doc/smiapp/examples/smiapp.inetd)
   if(NOT EXISTS ${PREFIX}/${installed})
     message(FATAL_ERROR "${installed} is not installed; cmake --install said:\n${output}")
   endif()
@@ -28,4 +31,4 @@ if(STRIPPED AND sections MATCHES "\\.debug_info|\\.symtab")
   message(FATAL_ERROR "the installed smiapp is not stripped (${size} bytes)")
 endif()
 file(REMOVE_RECURSE ${PREFIX})
-message(STATUS "installed: ${CMAKE_INSTALL_BINDIR}/smiapp, ${CMAKE_INSTALL_MANDIR}/man1/smiapp.1")
+message(STATUS "installed: ${CMAKE_INSTALL_BINDIR}/smiapp, ${CMAKE_INSTALL_MANDIR}/man1/smiapp.1, the examples for serving callers")

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "host/loop/ShownFrame.h"
 #include "host/terminal/FrameRenderer.h"
@@ -11,6 +12,7 @@
 class LoopedRenderer {
 public:
     explicit LoopedRenderer(terminal::ColourDepth depth) : renderer_(depth) {}
+    explicit LoopedRenderer(terminal::FrameRenderer renderer) : renderer_(std::move(renderer)) {}
 
     std::string Render(const pc::Frame& frame) {
         if (shown_.LookOf(frame) == loop::Look::Same) return {};

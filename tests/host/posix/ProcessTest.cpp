@@ -5,6 +5,10 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
 #include <string>
 
 #include "host/posix/FatalSignalUndo.h"
@@ -77,4 +81,27 @@ TEST(Process, EventsAreTakenOnce) {
     });
     ASSERT_TRUE(PumpUntil({&child}, [](PseudoTerminal& t) { return t.Ended(); }));
     EXPECT_EQ(child.Output(), "interrupts 1, input ended. interrupts 0.");
+}
+
+// No host, and nothing of the program, sets a signal's disposition or the
+// stack its handlers run on: the process does, for every host alike.
+TEST(Process, SetsEverySignalsDispositionItself) {
+    namespace fs = std::filesystem;
+    const fs::path source = SMIAPP_SOURCE_DIR;
+    std::vector<std::string> setters;
+    for (const char* folder : {"app", "host", "screen", "fields", "palette", "content", "pc"}) {
+        for (const auto& entry : fs::recursive_directory_iterator(source / folder)) {
+            const fs::path& path = entry.path();
+            if (path == source / "host/posix/Process.cpp") continue;
+            if (path.extension() != ".cpp" && path.extension() != ".h") continue;
+            std::ifstream in(path);
+            const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            for (const char* call : {"sigaction(", "signal(SIG", "sigaltstack(", "SIG_IGN", "SIG_DFL"})
+                if (text.find(call) != std::string::npos) {
+                    setters.push_back(path.lexically_relative(source).string() + ": " + call);
+                    break;
+                }
+        }
+    }
+    EXPECT_EQ(setters, std::vector<std::string>{});
 }

@@ -325,7 +325,7 @@ TEST_F(TmuxEndToEnd, ATerminalOfEightBitCharactersIsRefused) {
                                    "luit -encoding ISO8859-1 -- sh -c " + Quoted(program) + "\nexec sleep 600\n");
     ASSERT_TRUE(pane.WaitForText("exit status")) << pane.Screen();
     EXPECT_EQ(ReadWholeFile("refusal"),
-              "smiapp: this terminal is not UTF-8: start it in a UTF-8 locale, or use --window\n");
+              "smiapp: terminal not UTF-8: use a UTF-8 locale, --window or SMIAPP_CHARSET=cp437\n");
     EXPECT_NE(pane.Screen().find("on the screen before\nexit status 1\n"), std::string::npos) << pane.Screen();
     EXPECT_EQ(pane.Screen().find("\xc3\x83"), std::string::npos) << "the character tried, as Latin-1 shows it";
     ExpectTerminalRestored(pane);

@@ -40,7 +40,7 @@ TEST(XtermCharset, AskedOfTheTerminalItself) {
     const XtermCase cases[] = {
         {"a UTF-8 locale", "LANG=C.UTF-8", "255", ""},
         {"no locale: 8-bit characters", "", "1",
-         "smiapp: this terminal is not UTF-8: start it in a UTF-8 locale, or use --window\n"},
+         "smiapp: terminal not UTF-8: use a UTF-8 locale, --window or SMIAPP_CHARSET=cp437\n"},
     };
     // Both at once, each in a directory of its own.
     std::string both;
