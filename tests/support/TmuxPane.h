@@ -71,7 +71,7 @@ public:
         return WaitFor([&] { return Screen().find(text) != std::string::npos; });
     }
 
-private:
+    // What a shell command writes to standard output.
     static std::string Run(const std::string& command) {
         std::string output;
         if (FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r")) {
@@ -83,6 +83,7 @@ private:
         return output;
     }
 
+private:
     std::string socket_;
     std::string socketPath_;
 };

@@ -15,6 +15,7 @@
 #include "tests/app/QuestionnaireKeys.h"
 #include "tests/support/ScratchDirectory.h"
 #include "tests/support/TmuxPane.h"
+#include "tests/support/TmuxTyping.h"
 
 namespace {
 
@@ -35,20 +36,6 @@ int FreeLoopbackPort() {
     return port;
 }
 
-void TypeScript(const TmuxPane& pane, const std::vector<ScriptPart>& parts) {
-    std::string text;
-    for (const ScriptPart& part : parts)
-        for (const headless::ScriptEvent& event : part.events) {
-            if (event.event.key == pc::key::Enter) {
-                pane.Type(text);
-                text.clear();
-                pane.Press("Enter");
-            } else {
-                text += char(pc::CharacterOf(event.event.key));
-            }
-        }
-    pane.Type(text);
-}
 
 std::vector<fs::path> Entries(const fs::path& directory) {
     std::vector<fs::path> entries;

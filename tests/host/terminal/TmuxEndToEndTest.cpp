@@ -18,90 +18,17 @@
 #include "pc/Cp437.h"
 #include "tests/app/QuestionnaireKeys.h"
 #include "tests/support/ScratchDirectory.h"
+#include "tests/support/TmuxPane.h"
+#include "tests/support/TmuxTyping.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kPatience = 60s;  // generous: a loaded machine may be slow to start things
-
-std::string Quoted(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-std::string Run(const std::string& command) {
-    std::string output;
-    if (FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r")) {
-        std::array<char, 4096> buffer;
-        while (std::size_t count = std::fread(buffer.data(), 1, buffer.size(), pipe))
-            output.append(buffer.data(), count);
-        ::pclose(pipe);
-    }
-    return output;
-}
-
-bool TmuxPresent() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
-
-class TmuxPane {
-public:
-    // Runs `script` with sh in a fresh pane whose directory is `directory`.
-    TmuxPane(const std::filesystem::path& directory, const std::string& script, int columns = 80,
-             int rows = 25) {
-        static int count = 0;
-        socket_ = "smiapp-test-" + std::to_string(::getpid()) + "-" + std::to_string(++count);
-        WriteWholeFile(directory / "pane.sh", script);
-        Tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " -c " +
-             Quoted(directory.string()) + " 'sh pane.sh'");
-        socketPath_ = Show("#{socket_path}");
-    }
-    ~TmuxPane() {
-        Tmux("kill-server");
-        if (!socketPath_.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove(socketPath_, ignored);  // tmux leaves it behind
-        }
-    }
-    TmuxPane(const TmuxPane&) = delete;
-    TmuxPane& operator=(const TmuxPane&) = delete;
-
-    std::string Tmux(const std::string& arguments) const {
-        return Run("tmux -L " + socket_ + " -f /dev/null " + arguments);
-    }
-    std::string Screen() const { return Tmux("capture-pane -p"); }
-    std::string Show(const std::string& format) const {
-        std::string value = Tmux("display-message -p " + Quoted(format));
-        while (!value.empty() && value.back() == '\n') value.pop_back();
-        return value;
-    }
-    void Type(const std::string& text) const {
-        if (!text.empty()) Tmux("send-keys -l -- " + Quoted(text));
-    }
-    void Press(const std::string& key) const { Tmux("send-keys " + key); }
-
-    // Polls until `done` holds or patience runs out.
-    bool WaitFor(const std::function<bool()>& done) const {
-        const auto deadline = std::chrono::steady_clock::now() + kPatience;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (done()) return true;
-            std::this_thread::sleep_for(20ms);
-        }
-        return done();
-    }
-    bool WaitForText(const std::string& text) const {
-        return WaitFor([&] { return Screen().find(text) != std::string::npos; });
-    }
-
-private:
-    std::string socket_;
-    std::string socketPath_;
-};
-
 // The shell around the program notes the terminal's modes before and after
 // it, and its exit status; it ignores the Ctrl-C meant for the program.
 std::string PaneScript() {
-    return std::string("trap : INT\n") + "stty -g > modes-before\n" + Quoted(SMIAPP_BINARY) +
+    return std::string("trap : INT\n") + "stty -g > modes-before\n" + TmuxPane::Quoted(SMIAPP_BINARY) +
            "\necho \"exit status $?\"\nstty -g > modes-after\nexec sleep 600\n";
 }
 
@@ -123,20 +50,6 @@ bool AtFirstField(const TmuxPane& pane) {
     return pane.Show("#{alternate_on} #{cursor_flag} #{cursor_x},#{cursor_y}") == "1 1 23,1";
 }
 
-void TypeScript(const TmuxPane& pane, const std::vector<ScriptPart>& parts) {
-    std::string text;
-    for (const ScriptPart& part : parts)
-        for (const headless::ScriptEvent& event : part.events) {
-            if (event.event.key == pc::key::Enter) {
-                pane.Type(text);
-                text.clear();
-                pane.Press("Enter");
-            } else {
-                text += char(pc::CharacterOf(event.event.key));
-            }
-        }
-    pane.Type(text);
-}
 
 // A key for each read-only screen, once it shows, up to the first form screen.
 void GoToTheFirstField(const TmuxPane& pane) {
@@ -163,7 +76,7 @@ void ExpectTerminalRestored(const TmuxPane& pane) {
 class TmuxEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!TmuxPresent()) GTEST_SKIP() << "tmux is not installed";
+        if (!TmuxPane::Present()) GTEST_SKIP() << "tmux is not installed";
     }
     ScratchDirectory scratch_;
 };
@@ -222,7 +135,7 @@ TEST_F(TmuxEndToEnd, APasteIntoAFullFieldCostsOneBeep) {
     for (int i = 0; i < 4'000; ++i) paste += char('a' + i % 26);
     const std::filesystem::path file = scratch_.Path() / "paste";
     WriteWholeFile(file, paste + "\n");
-    pane.Tmux("load-buffer -b paste " + Quoted(file.string()));
+    pane.Tmux("load-buffer -b paste " + TmuxPane::Quoted(file.string()));
     pane.Tmux("paste-buffer -p -d -b paste");
     ASSERT_TRUE(pane.WaitFor([&] { return pane.Show("#{cursor_x},#{cursor_y}") == "31,2"; }))
         << "at the phone number\n" << pane.Screen();
@@ -238,12 +151,12 @@ TEST_F(TmuxEndToEnd, APasteIntoAFullFieldCostsOneBeep) {
 // way out. tmux is no Linux console: it ignores the palette sequences, but
 // reads every other one, and its pane's output shows what a console would get.
 TEST_F(TmuxEndToEnd, LinuxConsolePaletteSetAndGivenBack) {
-    const std::string program = "env -u SMIAPP_COLOR TERM=linux " + Quoted(SMIAPP_BINARY);
+    const std::string program = "env -u SMIAPP_COLOR TERM=linux " + TmuxPane::Quoted(SMIAPP_BINARY);
     TmuxPane pane(scratch_.Path(), std::string("trap : INT\nstty -g > modes-before\n") +
                                        "while [ ! -e go ]; do sleep 0.02; done\n" + program +
                                        "\necho \"exit status $?\"\nstty -g > modes-after\nexec sleep 600\n");
     const std::filesystem::path output = scratch_.Path() / "output";
-    pane.Tmux("pipe-pane -O " + Quoted("cat > " + Quoted(output.string())));
+    pane.Tmux("pipe-pane -O " + TmuxPane::Quoted("cat > " + TmuxPane::Quoted(output.string())));
     WriteWholeFile(scratch_.Path() / "go", "");
 
     ASSERT_TRUE(pane.WaitFor([&] { return ShowsAnything(pane); })) << "the logo fades in";
@@ -278,7 +191,7 @@ TEST_F(TmuxEndToEnd, CtrlZSuspendsAndFgRedraws) {
     pane.Type("stty -g > modes-before");
     pane.Press("Enter");
     ASSERT_TRUE(pane.WaitFor([] { return std::filesystem::exists("modes-before"); }));
-    pane.Type(Quoted(SMIAPP_BINARY));
+    pane.Type(TmuxPane::Quoted(SMIAPP_BINARY));
     pane.Press("Enter");
     ASSERT_TRUE(pane.WaitForText("[ ] [")) << "the logo and its pause prompt\n" << pane.Screen();
     auto logo = [&] { return pane.Screen().substr(0, 20 * 81); };  // above the prompt's animation
@@ -287,7 +200,7 @@ TEST_F(TmuxEndToEnd, CtrlZSuspendsAndFgRedraws) {
     pane.Press("C-z");
     ASSERT_TRUE(pane.WaitForText("Stopped")) << pane.Screen();
     EXPECT_EQ(pane.Show("#{alternate_on} #{cursor_flag}"), "0 1") << "the shell's screen, its cursor";
-    EXPECT_EQ(::Run("stty -g -F " + Quoted(pane.Show("#{pane_tty}"))), ReadWholeFile("modes-before"))
+    EXPECT_EQ(TmuxPane::Run("stty -g -F " + TmuxPane::Quoted(pane.Show("#{pane_tty}"))), ReadWholeFile("modes-before"))
         << "the shell's modes";
 
     pane.Type("fg; echo \"exit status $?\"");
@@ -304,7 +217,7 @@ TEST_F(TmuxEndToEnd, CtrlZSuspendsAndFgRedraws) {
 // program runs as ever.
 TEST_F(TmuxEndToEnd, NoLocaleInATerminalThatDecodesUtf8) {
     TmuxPane pane(scratch_.Path(), std::string("trap : INT\nstty -g > modes-before\n") +
-                                       "env -u LANG -u LC_ALL -u LC_CTYPE " + Quoted(SMIAPP_BINARY) +
+                                       "env -u LANG -u LC_ALL -u LC_CTYPE " + TmuxPane::Quoted(SMIAPP_BINARY) +
                                        "\necho \"exit status $?\"\nstty -g > modes-after\nexec sleep 600\n");
     ASSERT_TRUE(pane.WaitFor([&] { return ShowsAnything(pane); })) << "the logo fades in";
     GoToTheFirstField(pane);
@@ -319,10 +232,10 @@ TEST_F(TmuxEndToEnd, NoLocaleInATerminalThatDecodesUtf8) {
 // it was, its modes, its screen, no trace of the character it tried.
 TEST_F(TmuxEndToEnd, ATerminalOfEightBitCharactersIsRefused) {
     if (std::system("command -v luit >/dev/null 2>&1") != 0) GTEST_SKIP() << "luit is not installed";
-    const std::string program = "stty -g > modes-before; " + Quoted(SMIAPP_BINARY) +
+    const std::string program = "stty -g > modes-before; " + TmuxPane::Quoted(SMIAPP_BINARY) +
                                 " 2>refusal; echo \"exit status $?\"; stty -g > modes-after";
     TmuxPane pane(scratch_.Path(), "echo 'on the screen before'\nenv -u LANG -u LC_ALL -u LC_CTYPE "
-                                   "luit -encoding ISO8859-1 -- sh -c " + Quoted(program) + "\nexec sleep 600\n");
+                                   "luit -encoding ISO8859-1 -- sh -c " + TmuxPane::Quoted(program) + "\nexec sleep 600\n");
     ASSERT_TRUE(pane.WaitForText("exit status")) << pane.Screen();
     EXPECT_EQ(ReadWholeFile("refusal"),
               "smiapp: terminal not UTF-8: use a UTF-8 locale, --window or SMIAPP_CHARSET=cp437\n");
