@@ -39,14 +39,6 @@ constexpr auto kWaiting = 10s;  // how long the CPU of the waiting callers is me
 constexpr auto kPatience = 180s;
 constexpr std::string_view kAtTheForm = "Enter your BBS Name:";
 
-std::string TypedKeys(const std::vector<ScriptPart>& parts) {
-    std::string typed;
-    for (const ScriptPart& part : parts)
-        for (const headless::ScriptEvent& event : part.events)
-            typed += event.event.key == pc::key::Enter ? '\r' : char(pc::CharacterOf(event.event.key));
-    return typed;
-}
-
 long long CpuNs(pid_t pid) {
     std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
     long long ns = 0;

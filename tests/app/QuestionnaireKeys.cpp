@@ -77,3 +77,11 @@ void ExpectQuestionnaireAnswers() {
     const char* expected = "YYNNYYNNYNY";
     for (int i = 0; i < 11; ++i) EXPECT_EQ(form.*letters[i], expected[i]) << "answer " << i;
 }
+
+std::string TypedKeys(const std::vector<ScriptPart>& parts) {
+    std::string typed;
+    for (const ScriptPart& part : parts)
+        for (const headless::ScriptEvent& event : part.events)
+            typed += event.event.key == pc::key::Enter ? '\r' : char(pc::CharacterOf(event.event.key));
+    return typed;
+}

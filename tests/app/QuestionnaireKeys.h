@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "tests/support/HeadlessRun.h"
@@ -10,6 +11,9 @@ std::vector<ScriptPart> BoardScreenKeys();
 std::vector<ScriptPart> MailScreenKeys();
 std::vector<ScriptPart> DeclarationScreenKeys();
 std::vector<ScriptPart> QuestionnaireKeys();
+
+// Keys as the bytes a terminal sends for them: the characters, and CR for Enter.
+std::string TypedKeys(const std::vector<ScriptPart>& parts);
 
 // Checks that ApplicationForm holds what QuestionnaireKeys() typed.
 void ExpectQuestionnaireAnswers();

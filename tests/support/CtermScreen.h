@@ -156,3 +156,13 @@ private:
     Phase phase_ = Phase::Ground;
     std::string sequence_;
 };
+
+// Whether `data` holds a glyph of the box, block or arrow kind in UTF-8: each
+// is U+2xxx, E2 xx xx.
+inline bool HasUtf8Graphics(const std::string& data) {
+    for (std::size_t at = 0; at + 2 < data.size(); ++at)
+        if (std::uint8_t(data[at]) == 0xE2 && (std::uint8_t(data[at + 1]) & 0xC0) == 0x80 &&
+            (std::uint8_t(data[at + 2]) & 0xC0) == 0x80)
+            return true;
+    return false;
+}

@@ -27,14 +27,6 @@ using namespace std::chrono_literals;
 
 const fs::path kFixture = fs::path(SMIAPP_SOURCE_DIR) / "tests/app/fixtures/typical-run.APP.expected";
 
-std::string TypedKeys(const std::vector<ScriptPart>& parts) {
-    std::string typed;
-    for (const ScriptPart& part : parts)
-        for (const headless::ScriptEvent& event : part.events)
-            typed += event.event.key == pc::key::Enter ? '\r' : char(pc::CharacterOf(event.event.key));
-    return typed;
-}
-
 // A whole run in the three parts a caller stops at: the first form, the
 // sending instructions, the credits, each with a text that shows it is
 // there; then the key that ends it.
@@ -110,14 +102,6 @@ std::vector<std::string> WhiteSettings(const std::string& data) {
     return settings;
 }
 
-bool HasUtf8Graphics(const std::string& data) {
-    // Every glyph of the box, block and arrow kind is U+2xxx, E2 xx xx in UTF-8.
-    for (std::size_t at = 0; at + 2 < data.size(); ++at)
-        if (std::uint8_t(data[at]) == 0xE2 && (std::uint8_t(data[at + 1]) & 0xC0) == 0x80 &&
-            (std::uint8_t(data[at + 2]) & 0xC0) == 0x80)
-            return true;
-    return false;
-}
 
 // A screen's rows as glyphs and colours, to tell which change on their own.
 using Rows = std::vector<std::u32string>;

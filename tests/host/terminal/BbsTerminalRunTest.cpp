@@ -10,6 +10,7 @@
 
 #include "pc/BiosKeys.h"
 #include "tests/app/QuestionnaireKeys.h"
+#include "tests/support/CtermScreen.h"
 #include "tests/support/CaseTable.h"
 #include "tests/support/PseudoTerminal.h"
 #include "tests/support/ScratchDirectory.h"
@@ -22,19 +23,7 @@ std::string TypedRun() {
     std::vector<ScriptPart> parts = {Keys("123456")};
     for (const ScriptPart& part : QuestionnaireKeys()) parts.push_back(part);
     parts.push_back(Keys("kx"));
-    std::string typed;
-    for (const ScriptPart& part : parts)
-        for (const headless::ScriptEvent& event : part.events)
-            typed += event.event.key == pc::key::Enter ? '\r' : char(pc::CharacterOf(event.event.key));
-    return typed;
-}
-
-bool HasUtf8Graphics(const std::string& data) {
-    for (std::size_t at = 0; at + 2 < data.size(); ++at)
-        if (std::uint8_t(data[at]) == 0xE2 && (std::uint8_t(data[at + 1]) & 0xC0) == 0x80 &&
-            (std::uint8_t(data[at + 2]) & 0xC0) == 0x80)
-            return true;
-    return false;
+    return TypedKeys(parts);
 }
 
 }  // namespace
