@@ -321,7 +321,12 @@ TEST(CallerSession, BadCallers) {
         {"connects and sends nothing", Behaviour::Nothing, std::nullopt, 0, false},
         {"stops reading", Behaviour::StopsReading},
     };
+    // Twice what a caller takes; the sanitizers' shadow memory makes a process
+    // several times larger, and there the bound stands that far above the
+    // quiet caller's own peak.
     constexpr long kMostKilobytes = 16 * 1024;
+    const auto quiet = std::size_t(std::find_if(std::begin(cases), std::end(cases),
+                                                [](const Case& c) { return !c.answers; }) - std::begin(cases));
     constexpr auto kLimits = "2,10";  // seconds without a key, in all
     constexpr auto kWithin = std::chrono::seconds(10 + 5 + 20);  // the session, a stalled write, a busy machine
 
@@ -363,7 +368,8 @@ TEST(CallerSession, BadCallers) {
         ASSERT_TRUE(caller.Status()) << "still running after " << kWithin.count() << " s";
         EXPECT_TRUE(WIFEXITED(*caller.Status())) << DescribeStatus(*caller.Status());
         EXPECT_TRUE(Entries(scratch.Path() / c.name).empty()) << "no report, and no directory for one";
-        EXPECT_LE(caller.PeakKilobytes(), kMostKilobytes);
+        EXPECT_LE(caller.PeakKilobytes(),
+                  SMIAPP_SANITIZED ? callers[quiet]->PeakKilobytes() + kMostKilobytes / 2 : kMostKilobytes);
         const std::string log = ReadWholeFile(scratch.Path() / (std::string(c.name) + ".errors"));
         EXPECT_TRUE(log.starts_with("smiapp: caller local, ")) << log;
         EXPECT_TRUE(log.ends_with(", no report\n")) << log;
