@@ -34,7 +34,7 @@ install(FILES ${PROJECT_BINARY_DIR}/package/smiapp.1.gz DESTINATION ${CMAKE_INST
 install(FILES ${PROJECT_BINARY_DIR}/package/changelog.gz doc/copyright DESTINATION ${package_doc})
 install(DIRECTORY ${SMIAPP_PACKAGE_WEB_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/smiapp/web)
 # The link's units, where systemd finds them (inetd's line is among the examples).
-file(GLOB units CONFIGURE_DEPENDS doc/*.service doc/*.socket)
+list(TRANSFORM SMIAPP_CALLER_UNITS PREPEND ${PROJECT_BINARY_DIR}/doc/ OUTPUT_VARIABLE units)
 install(FILES ${units} DESTINATION /lib/systemd/system)
 
 set(CPACK_GENERATOR DEB)
