@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "pc/Cp437.h"
@@ -62,28 +64,44 @@ void FrameRenderer::Invalidate() {
 }
 
 // `coloursAsShown`: the colours the terminal was told before look as they did.
-void FrameRenderer::Normalise(const pc::Frame& frame, const loop::FrameChange& change, bool coloursAsShown,
-                              Screen& screen) const {
+std::bitset<pc::kScreenRows> FrameRenderer::Normalise(const pc::Frame& frame, const loop::FrameChange& change,
+                                                      bool coloursAsShown, Screen& screen) const {
     const bool blinkHidden = pc::BlinkHidden(frame.number);
     std::optional<TerminalRowColours> colours;
     const std::array<pc::Rgb, 16>* coloursOf = nullptr;
+    std::bitset<pc::kScreenRows> differ;
     for (int row = 0; row < kRows; ++row) {
+        if (known_ && coloursAsShown && !change.rows[std::size_t(row)]) continue;  // a row as it stands on the terminal
         const auto cells = screen.begin() + row * kColumns;
-        if (known_ && coloursAsShown && !change.rows[std::size_t(row)]) {
-            std::copy_n(shown_.begin() + row * kColumns, kColumns, cells);
-            continue;  // a row as it stands on the terminal
-        }
         // Rows mostly share their colours: each set is encoded once.
         if (!colours || frame.rowColours[row] != *coloursOf) colours = colours_->RowColours(frame.rowColours[row]);
         coloursOf = &frame.rowColours[row];
         const auto text = frame.text.begin() + row * kColumns * 2;
-        if (pc::RowIsOneCell(frame, row)) {
-            std::fill_n(cells, kColumns, NormalCell(text[0], text[1], *colours, blinkHidden));
-            continue;  // a blank row, most often
+        if (pc::RowIsOneCell(frame, row)) {  // a blank row, most often
+            const Cell cell = NormalCell(text[0], text[1], *colours, blinkHidden);
+            if (RowShownAsOneCell(row, cell)) continue;
+            std::fill_n(cells, kColumns, cell);
+        } else {
+            for (int column = 0; column < kColumns; ++column)
+                cells[column] = NormalCell(text[column * 2], text[column * 2 + 1], *colours, blinkHidden);
+            if (RowShownAs(row, &*cells)) continue;
         }
-        for (int column = 0; column < kColumns; ++column)
-            cells[column] = NormalCell(text[column * 2], text[column * 2 + 1], *colours, blinkHidden);
+        differ[std::size_t(row)] = true;
     }
+    return differ;
+}
+
+// A row's colours change far more often than its look: the fades change
+// every row's, most of them blank and black.
+bool FrameRenderer::RowShownAs(int row, const Cell* cells) const {
+    static_assert(std::has_unique_object_representations_v<Cell>);
+    return known_ && std::memcmp(&shown_[std::size_t(row * kColumns)], cells, kColumns * sizeof(Cell)) == 0;
+}
+
+// Each cell of the row as shown is like the next, and the first is `cell`.
+bool FrameRenderer::RowShownAsOneCell(int row, const Cell& cell) const {
+    const Cell* shown = &shown_[std::size_t(row * kColumns)];
+    return known_ && shown[0] == cell && std::memcmp(shown, shown + 1, (kColumns - 1) * sizeof(Cell)) == 0;
 }
 
 // What does not show need not be sent: the glyph of a cell drawn in its own
@@ -91,8 +109,10 @@ void FrameRenderer::Normalise(const pc::Frame& frame, const loop::FrameChange& c
 // blank it is, whatever its pen, as the frame's look (pc::LooksDifferent) has it.
 FrameRenderer::Cell FrameRenderer::NormalCell(std::uint8_t character, std::uint8_t attribute,
                                               const TerminalRowColours& colours, bool blinkHidden) {
-    Cell cell{character == 0 ? std::uint8_t(' ') : character, colours.foreground[attribute & 0x0F],
-              colours.background[(attribute >> 4) & 0x07]};
+    Cell cell;
+    cell.glyph = character == 0 ? std::uint8_t(' ') : character;
+    cell.foreground = colours.foreground[attribute & 0x0F];
+    cell.background = colours.background[(attribute >> 4) & 0x07];
     if ((attribute & 0x80) && blinkHidden) cell.foreground = cell.background;
     if (cell.foreground == cell.background && cell.glyph != kBlankFF) cell.glyph = ' ';
     if (cell.glyph == ' ' || cell.glyph == kBlankFF) cell.foreground = kAnyColour;
@@ -105,14 +125,12 @@ std::string FrameRenderer::Render(const pc::Frame& frame, const loop::FrameChang
 
     if (!known_) colours_->Forget();
     const std::string paletteChanges = colours_->PrepareFrame(frame);
-    Normalise(frame, change, paletteChanges.empty(), target_);
+    const std::bitset<pc::kScreenRows> differ = Normalise(frame, change, paletteChanges.empty(), target_);
     const Screen& target = target_;
     const CursorLook cursor = frame.cursorVisible ? CursorLook{true, frame.cursorColumn, frame.cursorRow,
                                                                 CursorStyleOf(frame.cursorShape)}
                                                   : CursorLook{};
-    bool anyCellChanged = !known_;
-    for (int i = 0; i < kColumns * kRows && !anyCellChanged; ++i)
-        anyCellChanged = target[i] != shown_[i];
+    const bool anyCellChanged = differ.any();
     // Black as a background in the colours the frame is drawn with: on the
     // Linux console, an entry of the palette that may change.
     const std::optional<TerminalColour> black =
@@ -132,11 +150,15 @@ std::string FrameRenderer::Render(const pc::Frame& frame, const loop::FrameChang
         out += kHideCursor;
         terminalCursorShown_ = false;
     }
-    for (int i = 0; i < kColumns * kRows; ++i) {
-        if (known_ && target[i] == shown_[i]) continue;
-        AppendMove(out, i / kColumns, i % kColumns, target);
-        AppendCell(out, target[i]);
-        shown_[i] = target[i];
+    for (int row = 0; row < kRows && anyCellChanged; ++row) {
+        if (!differ[std::size_t(row)]) continue;
+        for (int column = 0; column < kColumns; ++column) {
+            const int i = row * kColumns + column;
+            if (known_ && target[i] == shown_[i]) continue;
+            AppendMove(out, row, column);
+            AppendCell(out, target[i]);
+            shown_[i] = target[i];
+        }
     }
     if (cursor.visible) {
         if (!cursorStyleKnown_ || cursor.style != cursorStyle_) {
@@ -144,7 +166,7 @@ std::string FrameRenderer::Render(const pc::Frame& frame, const loop::FrameChang
             cursorStyle_ = cursor.style;
             cursorStyleKnown_ = true;
         }
-        AppendMove(out, cursor.row, cursor.column, target);
+        AppendMove(out, cursor.row, cursor.column);
         if (!terminalCursorShown_) out += kShowCursor;
         terminalCursorShown_ = true;
     } else if (terminalCursorShown_) {
@@ -216,18 +238,20 @@ bool FrameRenderer::CanRewrite(const Cell& cell) const {
            (cell.background == kAnyColour || cell.background == penBackground_);
 }
 
-// The cells from the cursor up to `column` written again, if the pen suits them all.
-std::optional<std::string> FrameRenderer::Rewrite(int row, int column, const Screen& target) const {
+// The cells from the cursor up to `column` written again, if the pen suits them
+// all. They are the terminal's as it shows them: cells the frame changes
+// before the cursor were sent already.
+std::optional<std::string> FrameRenderer::Rewrite(int row, int column) const {
     std::string glyphs;
     for (int c = column_; c < column; ++c) {
-        const Cell& cell = target[row * kColumns + c];
+        const Cell& cell = shown_[std::size_t(row * kColumns + c)];
         if (!CanRewrite(cell)) return std::nullopt;
         AppendGlyph(glyphs, cell.glyph);
     }
     return glyphs;
 }
 
-void FrameRenderer::AppendMove(std::string& out, int row, int column, const Screen& target) {
+void FrameRenderer::AppendMove(std::string& out, int row, int column) {
     if (row == row_ && column == column_) return;
     const int terminalColumn = originColumn_ + column + 1;  // 1-based
     std::string best = CursorPosition(originRow_ + row + 1, terminalColumn);
@@ -252,7 +276,7 @@ void FrameRenderer::AppendMove(std::string& out, int row, int column, const Scre
             else
                 horizontals[count++] = Csi(column - column_, 'C');
             if (row == row_ && column > column_ && column_ < kColumns)
-                if (auto glyphs = Rewrite(row, column, target)) horizontals[count++] = std::move(*glyphs);
+                if (auto glyphs = Rewrite(row, column)) horizontals[count++] = std::move(*glyphs);
         }
         for (std::size_t i = 0; i < count; ++i)
             if (vertical.size() + horizontals[i].size() < best.size()) best = vertical + horizontals[i];
