@@ -60,6 +60,7 @@ bool RowShowsAnyOf(const Frame& frame, int row, std::uint16_t colours) {
 bool SameColoursShown(const Frame& a, const Frame& b) {
     if (SameBytes(a.rowColours, b.rowColours)) return true;
     for (int row = 0; row < kScreenRows; ++row) {
+        if (SameRowColours(a.rowColours[row], b.rowColours[row])) continue;
         std::uint16_t differ = 0;
         for (int colour = 0; colour < 16; ++colour)
             if (a.rowColours[row][colour] != b.rowColours[row][colour]) differ |= std::uint16_t(1u << colour);

@@ -74,7 +74,7 @@ std::bitset<pc::kScreenRows> FrameRenderer::Normalise(const pc::Frame& frame, co
         if (known_ && coloursAsShown && !change.rows[std::size_t(row)]) continue;  // a row as it stands on the terminal
         const auto cells = screen.begin() + row * kColumns;
         // Rows mostly share their colours: each set is encoded once.
-        if (!colours || frame.rowColours[row] != *coloursOf) colours = colours_->RowColours(frame.rowColours[row]);
+        if (!colours || !pc::SameRowColours(frame.rowColours[row], *coloursOf)) colours = colours_->RowColours(frame.rowColours[row]);
         coloursOf = &frame.rowColours[row];
         const auto text = frame.text.begin() + row * kColumns * 2;
         if (pc::RowIsOneCell(frame, row)) {  // a blank row, most often
