@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -34,6 +35,19 @@ std::string Csi(int n, char final) {
 std::string CursorPosition(int row, int column) {  // 1-based
     if (column == 1) return row == 1 ? "\x1b[H" : Csi(row, 'H');
     return "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
+}
+
+std::size_t DecimalSize(int n) {
+    std::size_t digits = 1;
+    for (; n >= 10; n /= 10) ++digits;
+    return digits;
+}
+
+std::size_t CsiSize(int n) { return 3 + (n != 1 ? DecimalSize(n) : 0); }
+
+std::size_t CursorPositionSize(int row, int column) {
+    if (column == 1) return row == 1 ? 3 : CsiSize(row);
+    return 4 + DecimalSize(row) + DecimalSize(column);
 }
 
 // DECSCUSR: a blinking block for a tall cursor, else a blinking underline.
@@ -251,37 +265,60 @@ std::optional<std::string> FrameRenderer::Rewrite(int row, int column) const {
     return glyphs;
 }
 
+// The candidates are weighed by their lengths and only the shortest is
+// spelt out: a frame may make a hundred moves.
 void FrameRenderer::AppendMove(std::string& out, int row, int column) {
     if (row == row_ && column == column_) return;
     const int terminalColumn = originColumn_ + column + 1;  // 1-based
-    std::string best = CursorPosition(originRow_ + row + 1, terminalColumn);
+    const int terminalRow = originRow_ + row + 1;
+    enum class Horizontal { Absolute, ToColumn, FromLineStart, Relative, Rewrite };
+    Horizontal best = Horizontal::Absolute;
+    std::size_t bestSize = CursorPositionSize(terminalRow, terminalColumn);
+    std::size_t verticalSize = 0;
+    std::optional<std::string> glyphs;
     if (row_ != kUnknown) {
-        std::string vertical;
-        if (row > row_)  // never from the terminal's last line, so a line feed cannot scroll
-            vertical = row - row_ <= 4 ? std::string(row - row_, '\n') : Csi(row - row_, 'B');
+        // Down never from the terminal's last line, so a line feed cannot scroll.
+        if (row > row_)
+            verticalSize = row - row_ <= 4 ? std::size_t(row - row_) : CsiSize(row - row_);
         else if (row < row_)
-            vertical = Csi(row_ - row, 'A');
-
-        // The candidates live on the stack: a frame may make a hundred moves.
-        std::array<std::string, 4> horizontals = {
-            Csi(terminalColumn, 'G'),
-            "\r" + (terminalColumn > 1 ? Csi(terminalColumn - 1, 'C') : std::string()),
+            verticalSize = CsiSize(row_ - row);
+        auto consider = [&](Horizontal horizontal, std::size_t size) {
+            if (verticalSize + size < bestSize) {
+                best = horizontal;
+                bestSize = verticalSize + size;
+            }
         };
-        std::size_t count = 2;
+        consider(Horizontal::ToColumn, CsiSize(terminalColumn));
+        consider(Horizontal::FromLineStart, 1 + (terminalColumn > 1 ? CsiSize(terminalColumn - 1) : 0));
         if (column_ != kUnknown) {
-            if (column == column_)
-                horizontals[count++] = "";
-            else if (column < column_)
-                horizontals[count++] = Csi(column_ - column, 'D');
-            else
-                horizontals[count++] = Csi(column - column_, 'C');
-            if (row == row_ && column > column_ && column_ < kColumns)
-                if (auto glyphs = Rewrite(row, column)) horizontals[count++] = std::move(*glyphs);
+            consider(Horizontal::Relative, column == column_ ? 0 : CsiSize(std::abs(column - column_)));
+            // A glyph is a byte at least: a rewrite that long cannot win, and is not spelt out.
+            if (row == row_ && column > column_ && column_ < kColumns &&
+                std::size_t(column - column_) < bestSize)
+                if ((glyphs = Rewrite(row, column))) consider(Horizontal::Rewrite, glyphs->size());
         }
-        for (std::size_t i = 0; i < count; ++i)
-            if (vertical.size() + horizontals[i].size() < best.size()) best = vertical + horizontals[i];
     }
-    out += best;
+    if (best == Horizontal::Absolute) {
+        out += CursorPosition(terminalRow, terminalColumn);
+    } else {
+        if (row > row_)
+            out += row - row_ <= 4 ? std::string(std::size_t(row - row_), '\n') : Csi(row - row_, 'B');
+        else if (row < row_)
+            out += Csi(row_ - row, 'A');
+        switch (best) {
+            case Horizontal::ToColumn: out += Csi(terminalColumn, 'G'); break;
+            case Horizontal::FromLineStart:
+                out += '\r';
+                if (terminalColumn > 1) out += Csi(terminalColumn - 1, 'C');
+                break;
+            case Horizontal::Relative:
+                if (column < column_) out += Csi(column_ - column, 'D');
+                else if (column > column_) out += Csi(column - column_, 'C');
+                break;
+            case Horizontal::Rewrite: out += *glyphs; break;
+            case Horizontal::Absolute: break;
+        }
+    }
     row_ = row;
     column_ = column;
 }
