@@ -55,14 +55,33 @@ bool RowShowsAnyOf(const Frame& frame, int row, std::uint16_t colours) {
     return false;
 }
 
+// One bit for each of the 16 colours that differs: the rows' bytes told
+// apart a word at a time, then each colour's three bytes of the difference.
+std::uint16_t ColoursThatDiffer(const std::array<Rgb, 16>& a, const std::array<Rgb, 16>& b) {
+    static_assert(sizeof a % sizeof(std::uint64_t) == 0 && std::has_unique_object_representations_v<Rgb>);
+    constexpr std::size_t kWords = sizeof a / sizeof(std::uint64_t);
+    std::uint64_t difference[kWords];
+    for (std::size_t word = 0; word < kWords; ++word) {
+        std::uint64_t wordA, wordB;
+        std::memcpy(&wordA, reinterpret_cast<const unsigned char*>(a.data()) + word * sizeof wordA, sizeof wordA);
+        std::memcpy(&wordB, reinterpret_cast<const unsigned char*>(b.data()) + word * sizeof wordB, sizeof wordB);
+        difference[word] = wordA ^ wordB;
+    }
+    unsigned char bytes[sizeof a];
+    std::memcpy(bytes, difference, sizeof bytes);
+    std::uint16_t differ = 0;
+    for (int colour = 0; colour < 16; ++colour)
+        if ((bytes[colour * 3] | bytes[colour * 3 + 1] | bytes[colour * 3 + 2]) != 0) differ |= std::uint16_t(1u << colour);
+    return differ;
+}
+
 // The colours that differ are found first, so that a row is read only as far
 // as its first cell that shows one.
 bool SameColoursShown(const Frame& a, const Frame& b) {
     if (SameBytes(a.rowColours, b.rowColours)) return true;
     for (int row = 0; row < kScreenRows; ++row) {
-        std::uint16_t differ = 0;
-        for (int colour = 0; colour < 16; ++colour)
-            if (a.rowColours[row][colour] != b.rowColours[row][colour]) differ |= std::uint16_t(1u << colour);
+        if (SameRowColours(a.rowColours[row], b.rowColours[row])) continue;
+        const std::uint16_t differ = ColoursThatDiffer(a.rowColours[row], b.rowColours[row]);
         if (differ != 0 && RowShowsAnyOf(a, row, differ)) return false;
     }
     return true;

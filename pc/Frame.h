@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "pc/VirtualTime.h"
@@ -62,6 +64,13 @@ constexpr bool BlinkHidden(std::uint64_t number, int period = kBlinkFrames) {
 // at the top of frame 0 at power-on and never stops.
 constexpr Ticks PresentationTime(std::uint64_t number) {
     return Ticks(number) * kTicksPerFrame + kVisibleLines * kTicksPerLine;
+}
+
+// Two rows' text colours are the same: as bytes, since every frame compares
+// them row by row.
+inline bool SameRowColours(const std::array<Rgb, 16>& a, const std::array<Rgb, 16>& b) {
+    static_assert(std::has_unique_object_representations_v<std::array<Rgb, 16>>);
+    return std::memcmp(a.data(), b.data(), sizeof a) == 0;
 }
 
 // Some character of the frame has its blink bit set.

@@ -8,12 +8,11 @@
 
 namespace pc {
 
+Machine* ports::gQuickMachine = nullptr;
+
 namespace {
 
 Machine* gRunningMachine = nullptr;
-// The machine whose bus the ports reach: the running one, unless a stand-in
-// answers them instead. The quick accesses decline without one.
-Machine* gBusMachine = nullptr;
 StandInBus* gStandIn = nullptr;
 
 }  // namespace
@@ -25,53 +24,41 @@ Machine& CurrentMachine() {
 
 MachineScope::MachineScope(Machine& machine) : previous_(gRunningMachine) {
     gRunningMachine = &machine;
-    gBusMachine = gStandIn ? nullptr : &machine;
+    ports::gQuickMachine = gStandIn ? nullptr : &machine;
 }
 
 MachineScope::~MachineScope() {
     gRunningMachine = previous_;
-    gBusMachine = gStandIn ? nullptr : previous_;
+    ports::gQuickMachine = gStandIn ? nullptr : previous_;
 }
 
 StandInBusScope::StandInBusScope(StandInBus& bus) : previous_(gStandIn) {
     gStandIn = &bus;
-    gBusMachine = nullptr;
+    ports::gQuickMachine = nullptr;
 }
 
 StandInBusScope::~StandInBusScope() {
     gStandIn = previous_;
-    gBusMachine = gStandIn ? nullptr : gRunningMachine;
-}
-
-int ReadBusQuickly(std::uint16_t port) noexcept {
-    return gBusMachine ? gBusMachine->ReadBusQuickly(port) : Machine::kStopped;
-}
-
-bool WriteBusQuickly(std::uint16_t port, std::uint8_t value) noexcept {
-    return gBusMachine && gBusMachine->WriteBusQuickly(port, value);
-}
-
-int PollBusQuickly(std::uint16_t port, std::uint8_t mask, std::uint8_t want) noexcept {
-    return gBusMachine ? gBusMachine->PollBusQuickly(port, mask, want) : Machine::kStopped;
+    ports::gQuickMachine = gStandIn ? nullptr : gRunningMachine;
 }
 
 int ReadBus(std::uint16_t port) noexcept {
-    if (gBusMachine) return gBusMachine->ReadBus(port);
+    if (ports::gQuickMachine) return ports::gQuickMachine->ReadBus(port);
     return gStandIn ? gStandIn->Read(port) : Machine::kStopped;
 }
 
 int PollBus(std::uint16_t port, std::uint8_t mask, std::uint8_t want) noexcept {
-    if (gBusMachine) return gBusMachine->PollBus(port, mask, want);
+    if (ports::gQuickMachine) return ports::gQuickMachine->PollBus(port, mask, want);
     return gStandIn ? gStandIn->Poll(port, mask, want) : Machine::kStopped;
 }
 
 bool WriteBus(std::uint16_t port, std::uint8_t value) noexcept {
-    if (gBusMachine) return gBusMachine->WriteBus(port, value);
+    if (ports::gQuickMachine) return ports::gQuickMachine->WriteBus(port, value);
     return gStandIn && gStandIn->Write(port, value);
 }
 
 void ThrowWhatStoppedTheMachine() {
-    if (!gBusMachine && gStandIn) gStandIn->ThrowStop();
+    if (!ports::gQuickMachine && gStandIn) gStandIn->ThrowStop();
     CurrentMachine().ThrowStop();
 }
 

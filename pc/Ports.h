@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "pc/Machine.h"
+
 namespace pc {
 
 // The I/O ports of the current machine, as IN and OUT reach them. Each access
@@ -15,6 +17,9 @@ void PortOut(std::uint16_t port, std::uint8_t value);
 // access itself. The quick forms do what needs nothing but the machine, or
 // nothing at all; in WebAssembly they are what a busy-wait runs, and no sleep
 // ever has to unwind them.
+//
+// The quick forms are inline, so that an access to a port the caller names
+// outright is its device's handler alone: a fade makes some 2,000 a step.
 int ReadBusQuickly(std::uint16_t port) noexcept;
 bool WriteBusQuickly(std::uint16_t port, std::uint8_t value) noexcept;
 int ReadBus(std::uint16_t port) noexcept;
@@ -23,7 +28,25 @@ int PollBus(std::uint16_t port, std::uint8_t mask, std::uint8_t want) noexcept;
 bool WriteBus(std::uint16_t port, std::uint8_t value) noexcept;
 [[noreturn]] void ThrowWhatStoppedTheMachine();
 
-inline std::uint8_t PortIn(std::uint16_t port) {
+namespace ports {
+// The machine whose bus the ports reach: the running one, unless a stand-in
+// answers them instead (Ports.cpp keeps it). The quick accesses decline without one.
+extern Machine* gQuickMachine;
+}  // namespace ports
+
+[[gnu::always_inline]] inline int ReadBusQuickly(std::uint16_t port) noexcept {
+    return ports::gQuickMachine ? ports::gQuickMachine->ReadBusQuickly(port) : Machine::kStopped;
+}
+
+[[gnu::always_inline]] inline bool WriteBusQuickly(std::uint16_t port, std::uint8_t value) noexcept {
+    return ports::gQuickMachine && ports::gQuickMachine->WriteBusQuickly(port, value);
+}
+
+inline int PollBusQuickly(std::uint16_t port, std::uint8_t mask, std::uint8_t want) noexcept {
+    return ports::gQuickMachine ? ports::gQuickMachine->PollBusQuickly(port, mask, want) : Machine::kStopped;
+}
+
+[[gnu::always_inline]] inline std::uint8_t PortIn(std::uint16_t port) {
     int value = ReadBusQuickly(port);
     if (value < 0) [[unlikely]] {
         value = ReadBus(port);
@@ -44,7 +67,7 @@ inline std::uint8_t PollPort(std::uint16_t port, std::uint8_t mask, std::uint8_t
     return std::uint8_t(value);
 }
 
-inline void PortOut(std::uint16_t port, std::uint8_t value) {
+[[gnu::always_inline]] inline void PortOut(std::uint16_t port, std::uint8_t value) {
     if (WriteBusQuickly(port, value)) [[likely]]
         return;
     if (!WriteBus(port, value)) ThrowWhatStoppedTheMachine();

@@ -45,7 +45,8 @@ public:
     // taken on to the poll's end goes back to where it ended read by read. A
     // read taken on (takenFrom_) always ends a poll (pollEnd_).
     void EndPoll(Ticks& now) noexcept {
-        if (pollEnd_ == kNoPoll) return;
+        if (pollEnd_ == kNoPoll) [[likely]]
+            return;
         if (takenFrom_ != kNoPoll) now = takenFrom_;
         takenFrom_ = pollEnd_ = kNoPoll;
     }

@@ -84,9 +84,9 @@ inline std::uint8_t Vga::Read(std::uint16_t port) noexcept {
         case 0x3C8:
             return reading_ ? std::uint8_t(address_ + 1) : address_;
         case 0x3C9: {
+            // No array of the three: a local array costs a read the stack guard.
             const DacEntry& entry = dac_[address_];
-            const std::uint8_t components[3] = {entry.red, entry.green, entry.blue};
-            const std::uint8_t value = components[component_];
+            const std::uint8_t value = component_ == 0 ? entry.red : component_ == 1 ? entry.green : entry.blue;
             if (++component_ == 3) {
                 component_ = 0;
                 ++address_;

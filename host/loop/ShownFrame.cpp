@@ -27,7 +27,7 @@ FrameChange ShownFrame::ChangeTo(const pc::Frame& frame) const {
     constexpr int kRowBytes = pc::kScreenColumns * 2;
     for (int row = 0; row < pc::kScreenRows; ++row) {
         const auto text = [row](const pc::Frame& f) { return f.text.begin() + row * kRowBytes; };
-        change.rows[std::size_t(row)] = frame.rowColours[row] != shown_->rowColours[row] ||
+        change.rows[std::size_t(row)] = !pc::SameRowColours(frame.rowColours[row], shown_->rowColours[row]) ||
                                         !std::equal(text(frame), text(frame) + kRowBytes, text(*shown_));
     }
     return change;

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "pc/Cp437.h"
@@ -34,6 +37,19 @@ std::string CursorPosition(int row, int column) {  // 1-based
     return "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
 }
 
+std::size_t DecimalSize(int n) {
+    std::size_t digits = 1;
+    for (; n >= 10; n /= 10) ++digits;
+    return digits;
+}
+
+std::size_t CsiSize(int n) { return 3 + (n != 1 ? DecimalSize(n) : 0); }
+
+std::size_t CursorPositionSize(int row, int column) {
+    if (column == 1) return row == 1 ? 3 : CsiSize(row);
+    return 4 + DecimalSize(row) + DecimalSize(column);
+}
+
 // DECSCUSR: a blinking block for a tall cursor, else a blinking underline.
 int CursorStyleOf(std::uint16_t shape) {
     const auto lines = pc::CursorScanLines(shape);
@@ -62,28 +78,44 @@ void FrameRenderer::Invalidate() {
 }
 
 // `coloursAsShown`: the colours the terminal was told before look as they did.
-void FrameRenderer::Normalise(const pc::Frame& frame, const loop::FrameChange& change, bool coloursAsShown,
-                              Screen& screen) const {
+std::bitset<pc::kScreenRows> FrameRenderer::Normalise(const pc::Frame& frame, const loop::FrameChange& change,
+                                                      bool coloursAsShown, Screen& screen) const {
     const bool blinkHidden = pc::BlinkHidden(frame.number);
     std::optional<TerminalRowColours> colours;
     const std::array<pc::Rgb, 16>* coloursOf = nullptr;
+    std::bitset<pc::kScreenRows> differ;
     for (int row = 0; row < kRows; ++row) {
+        if (known_ && coloursAsShown && !change.rows[std::size_t(row)]) continue;  // a row as it stands on the terminal
         const auto cells = screen.begin() + row * kColumns;
-        if (known_ && coloursAsShown && !change.rows[std::size_t(row)]) {
-            std::copy_n(shown_.begin() + row * kColumns, kColumns, cells);
-            continue;  // a row as it stands on the terminal
-        }
         // Rows mostly share their colours: each set is encoded once.
-        if (!colours || frame.rowColours[row] != *coloursOf) colours = colours_->RowColours(frame.rowColours[row]);
+        if (!colours || !pc::SameRowColours(frame.rowColours[row], *coloursOf)) colours = colours_->RowColours(frame.rowColours[row]);
         coloursOf = &frame.rowColours[row];
         const auto text = frame.text.begin() + row * kColumns * 2;
-        if (pc::RowIsOneCell(frame, row)) {
-            std::fill_n(cells, kColumns, NormalCell(text[0], text[1], *colours, blinkHidden));
-            continue;  // a blank row, most often
+        if (pc::RowIsOneCell(frame, row)) {  // a blank row, most often
+            const Cell cell = NormalCell(text[0], text[1], *colours, blinkHidden);
+            if (RowShownAsOneCell(row, cell)) continue;
+            std::fill_n(cells, kColumns, cell);
+        } else {
+            for (int column = 0; column < kColumns; ++column)
+                cells[column] = NormalCell(text[column * 2], text[column * 2 + 1], *colours, blinkHidden);
+            if (RowShownAs(row, &*cells)) continue;
         }
-        for (int column = 0; column < kColumns; ++column)
-            cells[column] = NormalCell(text[column * 2], text[column * 2 + 1], *colours, blinkHidden);
+        differ[std::size_t(row)] = true;
     }
+    return differ;
+}
+
+// A row's colours change far more often than its look: the fades change
+// every row's, most of them blank and black.
+bool FrameRenderer::RowShownAs(int row, const Cell* cells) const {
+    static_assert(std::has_unique_object_representations_v<Cell>);
+    return known_ && std::memcmp(&shown_[std::size_t(row * kColumns)], cells, kColumns * sizeof(Cell)) == 0;
+}
+
+// Each cell of the row as shown is like the next, and the first is `cell`.
+bool FrameRenderer::RowShownAsOneCell(int row, const Cell& cell) const {
+    const Cell* shown = &shown_[std::size_t(row * kColumns)];
+    return known_ && shown[0] == cell && std::memcmp(shown, shown + 1, (kColumns - 1) * sizeof(Cell)) == 0;
 }
 
 // What does not show need not be sent: the glyph of a cell drawn in its own
@@ -91,8 +123,10 @@ void FrameRenderer::Normalise(const pc::Frame& frame, const loop::FrameChange& c
 // blank it is, whatever its pen, as the frame's look (pc::LooksDifferent) has it.
 FrameRenderer::Cell FrameRenderer::NormalCell(std::uint8_t character, std::uint8_t attribute,
                                               const TerminalRowColours& colours, bool blinkHidden) {
-    Cell cell{character == 0 ? std::uint8_t(' ') : character, colours.foreground[attribute & 0x0F],
-              colours.background[(attribute >> 4) & 0x07]};
+    Cell cell;
+    cell.glyph = character == 0 ? std::uint8_t(' ') : character;
+    cell.foreground = colours.foreground[attribute & 0x0F];
+    cell.background = colours.background[(attribute >> 4) & 0x07];
     if ((attribute & 0x80) && blinkHidden) cell.foreground = cell.background;
     if (cell.foreground == cell.background && cell.glyph != kBlankFF) cell.glyph = ' ';
     if (cell.glyph == ' ' || cell.glyph == kBlankFF) cell.foreground = kAnyColour;
@@ -105,14 +139,12 @@ std::string FrameRenderer::Render(const pc::Frame& frame, const loop::FrameChang
 
     if (!known_) colours_->Forget();
     const std::string paletteChanges = colours_->PrepareFrame(frame);
-    Normalise(frame, change, paletteChanges.empty(), target_);
+    const std::bitset<pc::kScreenRows> differ = Normalise(frame, change, paletteChanges.empty(), target_);
     const Screen& target = target_;
     const CursorLook cursor = frame.cursorVisible ? CursorLook{true, frame.cursorColumn, frame.cursorRow,
                                                                 CursorStyleOf(frame.cursorShape)}
                                                   : CursorLook{};
-    bool anyCellChanged = !known_;
-    for (int i = 0; i < kColumns * kRows && !anyCellChanged; ++i)
-        anyCellChanged = target[i] != shown_[i];
+    const bool anyCellChanged = differ.any();
     // Black as a background in the colours the frame is drawn with: on the
     // Linux console, an entry of the palette that may change.
     const std::optional<TerminalColour> black =
@@ -132,11 +164,15 @@ std::string FrameRenderer::Render(const pc::Frame& frame, const loop::FrameChang
         out += kHideCursor;
         terminalCursorShown_ = false;
     }
-    for (int i = 0; i < kColumns * kRows; ++i) {
-        if (known_ && target[i] == shown_[i]) continue;
-        AppendMove(out, i / kColumns, i % kColumns, target);
-        AppendCell(out, target[i]);
-        shown_[i] = target[i];
+    for (int row = 0; row < kRows && anyCellChanged; ++row) {
+        if (!differ[std::size_t(row)]) continue;
+        for (int column = 0; column < kColumns; ++column) {
+            const int i = row * kColumns + column;
+            if (known_ && target[i] == shown_[i]) continue;
+            AppendMove(out, row, column);
+            AppendCell(out, target[i]);
+            shown_[i] = target[i];
+        }
     }
     if (cursor.visible) {
         if (!cursorStyleKnown_ || cursor.style != cursorStyle_) {
@@ -144,7 +180,7 @@ std::string FrameRenderer::Render(const pc::Frame& frame, const loop::FrameChang
             cursorStyle_ = cursor.style;
             cursorStyleKnown_ = true;
         }
-        AppendMove(out, cursor.row, cursor.column, target);
+        AppendMove(out, cursor.row, cursor.column);
         if (!terminalCursorShown_) out += kShowCursor;
         terminalCursorShown_ = true;
     } else if (terminalCursorShown_) {
@@ -216,48 +252,73 @@ bool FrameRenderer::CanRewrite(const Cell& cell) const {
            (cell.background == kAnyColour || cell.background == penBackground_);
 }
 
-// The cells from the cursor up to `column` written again, if the pen suits them all.
-std::optional<std::string> FrameRenderer::Rewrite(int row, int column, const Screen& target) const {
+// The cells from the cursor up to `column` written again, if the pen suits them
+// all. They are the terminal's as it shows them: cells the frame changes
+// before the cursor were sent already.
+std::optional<std::string> FrameRenderer::Rewrite(int row, int column) const {
     std::string glyphs;
     for (int c = column_; c < column; ++c) {
-        const Cell& cell = target[row * kColumns + c];
+        const Cell& cell = shown_[std::size_t(row * kColumns + c)];
         if (!CanRewrite(cell)) return std::nullopt;
         AppendGlyph(glyphs, cell.glyph);
     }
     return glyphs;
 }
 
-void FrameRenderer::AppendMove(std::string& out, int row, int column, const Screen& target) {
+// The candidates are weighed by their lengths and only the shortest is
+// spelt out: a frame may make a hundred moves.
+void FrameRenderer::AppendMove(std::string& out, int row, int column) {
     if (row == row_ && column == column_) return;
     const int terminalColumn = originColumn_ + column + 1;  // 1-based
-    std::string best = CursorPosition(originRow_ + row + 1, terminalColumn);
+    const int terminalRow = originRow_ + row + 1;
+    enum class Horizontal { Absolute, ToColumn, FromLineStart, Relative, Rewrite };
+    Horizontal best = Horizontal::Absolute;
+    std::size_t bestSize = CursorPositionSize(terminalRow, terminalColumn);
+    std::size_t verticalSize = 0;
+    std::optional<std::string> glyphs;
     if (row_ != kUnknown) {
-        std::string vertical;
-        if (row > row_)  // never from the terminal's last line, so a line feed cannot scroll
-            vertical = row - row_ <= 4 ? std::string(row - row_, '\n') : Csi(row - row_, 'B');
+        // Down never from the terminal's last line, so a line feed cannot scroll.
+        if (row > row_)
+            verticalSize = row - row_ <= 4 ? std::size_t(row - row_) : CsiSize(row - row_);
         else if (row < row_)
-            vertical = Csi(row_ - row, 'A');
-
-        // The candidates live on the stack: a frame may make a hundred moves.
-        std::array<std::string, 4> horizontals = {
-            Csi(terminalColumn, 'G'),
-            "\r" + (terminalColumn > 1 ? Csi(terminalColumn - 1, 'C') : std::string()),
+            verticalSize = CsiSize(row_ - row);
+        auto consider = [&](Horizontal horizontal, std::size_t size) {
+            if (verticalSize + size < bestSize) {
+                best = horizontal;
+                bestSize = verticalSize + size;
+            }
         };
-        std::size_t count = 2;
+        consider(Horizontal::ToColumn, CsiSize(terminalColumn));
+        consider(Horizontal::FromLineStart, 1 + (terminalColumn > 1 ? CsiSize(terminalColumn - 1) : 0));
         if (column_ != kUnknown) {
-            if (column == column_)
-                horizontals[count++] = "";
-            else if (column < column_)
-                horizontals[count++] = Csi(column_ - column, 'D');
-            else
-                horizontals[count++] = Csi(column - column_, 'C');
-            if (row == row_ && column > column_ && column_ < kColumns)
-                if (auto glyphs = Rewrite(row, column, target)) horizontals[count++] = std::move(*glyphs);
+            consider(Horizontal::Relative, column == column_ ? 0 : CsiSize(std::abs(column - column_)));
+            // A glyph is a byte at least: a rewrite that long cannot win, and is not spelt out.
+            if (row == row_ && column > column_ && column_ < kColumns &&
+                std::size_t(column - column_) < bestSize)
+                if ((glyphs = Rewrite(row, column))) consider(Horizontal::Rewrite, glyphs->size());
         }
-        for (std::size_t i = 0; i < count; ++i)
-            if (vertical.size() + horizontals[i].size() < best.size()) best = vertical + horizontals[i];
     }
-    out += best;
+    if (best == Horizontal::Absolute) {
+        out += CursorPosition(terminalRow, terminalColumn);
+    } else {
+        if (row > row_)
+            out += row - row_ <= 4 ? std::string(std::size_t(row - row_), '\n') : Csi(row - row_, 'B');
+        else if (row < row_)
+            out += Csi(row_ - row, 'A');
+        switch (best) {
+            case Horizontal::ToColumn: out += Csi(terminalColumn, 'G'); break;
+            case Horizontal::FromLineStart:
+                out += '\r';
+                if (terminalColumn > 1) out += Csi(terminalColumn - 1, 'C');
+                break;
+            case Horizontal::Relative:
+                if (column < column_) out += Csi(column_ - column, 'D');
+                else if (column > column_) out += Csi(column - column_, 'C');
+                break;
+            case Horizontal::Rewrite: out += *glyphs; break;
+            case Horizontal::Absolute: break;
+        }
+    }
     row_ = row;
     column_ = column;
 }

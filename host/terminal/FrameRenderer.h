@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -46,10 +47,12 @@ private:
     static constexpr TerminalColour kAnyColour = 0xFFFFFFFF;  // a side that does not show
     static constexpr int kUnknown = -1;
 
+    // No padding, so that rows of cells compare as bytes.
     struct Cell {
-        std::uint8_t glyph = 0;
         TerminalColour foreground = kAnyColour;
         TerminalColour background = kAnyColour;
+        std::uint8_t glyph = 0;
+        std::uint8_t unused[3] = {};
         friend bool operator==(const Cell&, const Cell&) = default;
     };
     using Screen = std::array<Cell, pc::kScreenColumns * pc::kScreenRows>;
@@ -61,14 +64,19 @@ private:
         friend bool operator==(const CursorLook&, const CursorLook&) = default;
     };
 
-    void Normalise(const pc::Frame& frame, const loop::FrameChange& change, bool coloursAsShown,
-                   Screen& screen) const;
+    // Fills the rows of `screen` that differ from what the terminal shows
+    // (all of them when that is not known), and answers which they are; the
+    // others are left as they were.
+    std::bitset<pc::kScreenRows> Normalise(const pc::Frame& frame, const loop::FrameChange& change,
+                                           bool coloursAsShown, Screen& screen) const;
+    bool RowShownAs(int row, const Cell* cells) const;
+    bool RowShownAsOneCell(int row, const Cell& cell) const;
     static Cell NormalCell(std::uint8_t character, std::uint8_t attribute, const TerminalRowColours& colours,
                            bool blinkHidden);
     std::string RenderTooSmall();
-    void AppendMove(std::string& out, int row, int column, const Screen& target);
+    void AppendMove(std::string& out, int row, int column);
     bool CanRewrite(const Cell& cell) const;
-    std::optional<std::string> Rewrite(int row, int column, const Screen& target) const;
+    std::optional<std::string> Rewrite(int row, int column) const;
     void AppendCell(std::string& out, const Cell& cell);
     bool HasSurround() const { return columns_ > pc::kScreenColumns || rows_ > pc::kScreenRows; }
     void AppendSurround(std::string& out, TerminalColour black);
@@ -85,7 +93,9 @@ private:
     bool known_ = false;
     bool messageShown_ = false;
     Screen shown_{};
-    Screen target_{};  // room for the cells of the frame being rendered, so that no frame builds its own
+    // Room for the cells of the rows being rendered, so that no frame builds
+    // its own; rows the frame leaves as shown hold whatever they held.
+    Screen target_{};
     CursorLook cursor_;
     bool cursorStyleKnown_ = false;
     int cursorStyle_ = 0;
