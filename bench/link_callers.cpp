@@ -10,7 +10,6 @@
 // pairs; nothing goes over a network.
 #include <poll.h>
 #include <pty.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,6 +53,10 @@ long Field(pid_t pid, const char* file, const std::string& field) {
         if (line.rfind(field, 0) == 0) total += std::atol(line.c_str() + field.size());
     return total;
 }
+// A process's own peak, from /proc/PID/status while it lives: wait4's
+// ru_maxrss also counts the pages the process had between fork and exec,
+// which are this benchmark's, so a child of a grown benchmark looks grown.
+long PeakKb(pid_t pid) { return Field(pid, "status", "VmHWM:"); }
 long PrivateKb(pid_t pid) {
     return Field(pid, "smaps_rollup", "Private_Clean:") + Field(pid, "smaps_rollup", "Private_Dirty:");
 }
@@ -101,11 +104,10 @@ Figures TerminalHostFigures(const fs::path& directory) {
     figures.cpuPercent = double(CpuNs(pid) - before) / double(std::chrono::nanoseconds(Clock::now() - measured).count()) * 100;
     figures.privateKb = PrivateKb(pid);
     figures.rssKb = Field(pid, "status", "VmRSS:");
+    figures.peakKb = PeakKb(pid);
     ::kill(pid, SIGTERM);
     int status = 0;
-    rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
-    figures.peakKb = usage.ru_maxrss;
+    ::waitpid(pid, &status, 0);
     ::close(master);
     return figures;
 }
@@ -163,19 +165,23 @@ int main() {
     // The rest of each run, typed ahead.
     const std::string rest = TypedKeys(QuestionnaireKeys()) + "kx";
     for (auto& caller : callers) caller->Type(rest);
+    // Each peak as last read before the process ended.
+    std::vector<long> peaks(kCallers, 0);
     for (bool running = true; running && Clock::now() - start < 2 * kPatience;) {
         running = false;
-        for (auto& caller : callers)
-            if (!caller->Status()) {
+        for (int i = 0; i < kCallers; ++i)
+            if (!callers[i]->Status()) {
                 running = true;
-                caller->Pump(1ms);
+                peaks[i] = std::max(peaks[i], PeakKb(callers[i]->Pid()));
+                callers[i]->Pump(1ms);
             }
     }
     int reportsEqual = 0, directories = 0, ended = 0;
-    long mostPeak = 0;
-    for (auto& caller : callers) {
-        ended += caller->Status().has_value();
-        mostPeak = std::max(mostPeak, caller->PeakKilobytes());
+    long mostPeak = 0, mostMaxRss = 0;
+    for (int i = 0; i < kCallers; ++i) {
+        ended += callers[i]->Status().has_value();
+        mostPeak = std::max(mostPeak, peaks[i]);
+        mostMaxRss = std::max(mostMaxRss, callers[i]->PeakKilobytes());
     }
     for (const auto& entry : fs::directory_iterator(reports)) {
         ++directories;
@@ -194,6 +200,7 @@ int main() {
     std::printf("  private memory, the most of any:  %ld kB   (goal: <= 2048 kB)\n", mostPrivate);
     std::printf("  RSS while waiting, the most:      %ld kB\n", mostRss);
     std::printf("  peak RSS, the most of any:        %ld kB   (goal: <= 8192 kB)\n", mostPeak);
+    std::printf("  wait4's ru_maxrss, the most:      %ld kB   (with the pages between fork and exec)\n", mostMaxRss);
     std::printf("The terminal host for one user, waiting at the same field\n");
     std::printf("  CPU: %.3f %% of one core, private memory %ld kB, RSS %ld kB, peak RSS %ld kB\n",
                 terminal.cpuPercent, terminal.privateKb, terminal.rssKb, terminal.peakKb);

@@ -3,7 +3,8 @@
 # up): the program, its manual page compressed as Debian keeps them, the
 # service units of the link, the web page's files, and the copyright, of the
 # console font above all. The package's dependencies are worked out from the
-# program by dpkg-shlibdeps (Debian's dpkg-dev).
+# program by dpkg-shlibdeps (Debian's dpkg-dev), and SDL2, which the window
+# loads when it opens, is named as well.
 set(SMIAPP_PACKAGE_WEB_DIR "" CACHE PATH "The web page's files as its build installs them, for the package")
 set(SMIAPP_PACKAGE_MAINTAINER "smiapp maintainers <maintainers@example.org>" CACHE STRING
     "The package's maintainer, as Debian writes one")
@@ -46,6 +47,10 @@ set(CPACK_PACKAGE_CONTACT "${SMIAPP_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+if(TARGET host_window)
+  get_target_property(sdl_version host_window SMIAPP_SDL2_VERSION)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0 (>= ${sdl_version})")
+endif()
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [=[ShadeMesh International BBS application generator
 The text-mode program a bulletin-board operator runs to apply to the SMi

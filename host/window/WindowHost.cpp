@@ -22,6 +22,7 @@
 #include "host/window/KeyMap.h"
 #include "host/window/Letterbox.h"
 #include "host/window/Presenter.h"
+#include "host/window/SdlLibrary.h"
 #include "host/window/Speaker.h"
 #include "pc/Bell.h"
 
@@ -285,6 +286,7 @@ private:
 std::unique_ptr<WindowHost> WindowHost::Open() {
     if (!posix::IsSet(posix::Variable::SdlVideoDriver) && VideoDrivers().empty())
         throw std::runtime_error("no display to open a window on: neither DISPLAY nor WAYLAND_DISPLAY is set");
+    LoadSdl();
     auto port = std::make_unique<WindowPort>();
     port->OpenWindow();
     port->OpenSound();

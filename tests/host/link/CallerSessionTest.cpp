@@ -300,6 +300,21 @@ TEST(CallerSession, HowASessionEnds) {
     });
 }
 
+// A board starts a process for each caller: it maps only what a caller's
+// session needs, none of the window's libraries (SDL and its display and
+// sound libraries, forty-odd, several megabytes of each process's memory).
+TEST(CallerSession, ACallersProcessMapsNoWindowLibrary) {
+    ScratchDirectory scratch;
+    ScriptedCaller caller(TelnetCaller(scratch.Path() / "reports", scratch.Path() / "caller.errors"));
+    caller.Type(WholeRun()[0].keys);
+    ASSERT_TRUE(WaitForScreen(caller, WholeRun()[0].shows).has_value());
+    const std::string maps = ReadWholeFile("/proc/" + std::to_string(caller.Pid()) + "/maps");
+    ASSERT_NE(maps.find("libc.so"), std::string::npos) << maps;  // the maps were read
+    for (const char* library : {"libSDL2", "libX11", "libwayland-client", "libpulse", "libasound"}) {
+        EXPECT_EQ(maps.find(library), std::string::npos) << library;
+    }
+}
+
 // Callers that are no terminal at all: each session ends cleanly within its
 // limits (a flood of keys may well hold a Ctrl-C), leaves no report, and
 // costs bounded memory.

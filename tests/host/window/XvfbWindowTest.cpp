@@ -613,3 +613,24 @@ TEST(WindowWithoutDisplay, SaysSoInOneLineAndExitsWithTwo) {
     EXPECT_EQ(ReadWholeFile(program.Path("stdout")), "");
     EXPECT_TRUE(fs::is_empty(program.RunDirectory()));
 }
+
+// SDL2 is loaded when the window opens: a library that cannot be loaded is
+// one line of the program's own and exit status 2, as no display is.
+TEST(WindowWithoutSdl, SaysWhyInOneLineAndExitsWithTwo) {
+    ScratchDirectory scratch;
+    const fs::path libraries = scratch.Path() / "libraries";
+    fs::create_directories(libraries);
+    std::ofstream(libraries / "libSDL2-2.0.so.0") << "not a library\n";
+    ::setenv("LD_LIBRARY_PATH", libraries.c_str(), 1);
+    WindowProgram program(scratch.Path() / "window", ":99");  // never reached
+    ::unsetenv("LD_LIBRARY_PATH");
+    const std::optional<int> status = program.WaitForExit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 2);
+    const std::string said = ReadWholeFile(program.Path("stderr"));
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_EQ(said.rfind("smiapp: cannot load SDL2", 0), 0u) << said;
+    EXPECT_NE(said.find("libSDL2-2.0.so.0"), std::string::npos) << said;
+    EXPECT_EQ(ReadWholeFile(program.Path("stdout")), "");
+    EXPECT_TRUE(fs::is_empty(program.RunDirectory()));
+}
