@@ -47,13 +47,12 @@ public:
     // it, for when no file can be written; `notice` what the user is told
     // once the file is written. It is kept through the writing of `name`:
     // once a commit of it puts those contents in place, a sudden end only
-    // tells the user so. One at a time: a new one replaces the last.
+    // tells the user so. One at a time: a new one replaces the last. Every
+    // disk says what it does with it, so a wrapper cannot drop it unseen.
     virtual void KeepOnSuddenEnd(const std::string& name, std::string_view contents,
-                                 std::string_view readable, std::string_view notice) {
-        (void)name, (void)contents, (void)readable, (void)notice;
-    }
+                                 std::string_view readable, std::string_view notice) = 0;
     // Nothing is to be written on a sudden end any more.
-    virtual void ForgetSuddenEnd() noexcept {}
+    virtual void ForgetSuddenEnd() noexcept = 0;
 };
 
 }  // namespace pc
