@@ -66,7 +66,11 @@ TEST(TelnetClient, AWholeRunTypedThroughTelnet) {
                                "\necho \"telnet ended\"\nkill $server\nexec sleep 600\n";
     TmuxPane pane(scratch.Path(), script);
 
-    ASSERT_TRUE(pane.WaitForText("Connected to 127.0.0.1")) << pane.Screen();
+    // Connected: telnet says so, and the program's first frame (on the
+    // alternate screen) may already have hidden the line.
+    ASSERT_TRUE(pane.WaitFor([&] {
+        return pane.Show("#{alternate_on}") == "1" || pane.Screen().find("Connected to 127.0.0.1") != std::string::npos;
+    })) << pane.Screen();
     pane.Type("123456");
     ASSERT_TRUE(pane.WaitForText("Enter your BBS Name:")) << pane.Screen();
     TypeScript(pane, QuestionnaireKeys());
