@@ -111,6 +111,17 @@ void OnEvent(int signal) {
     Wake();
 }
 
+// The signal does here and now what it does by default, even from its own
+// handler, where it is held. Async-signal-safe.
+void RaiseByDefault(int signal) {
+    Install(signal, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    ::raise(signal);
+}
+
 void OnFatalSignal(int signal) {
     RunFatalSignalUndo();
     Install(signal, SIG_DFL);
@@ -121,12 +132,7 @@ void OnFatalSignal(int signal) {
 void OnStop(int signal) {
     const int saved = errno;
     if (void (*giveBack)() noexcept = gStopHook.load()) giveBack();
-    Install(signal, SIG_DFL);
-    sigset_t stop;
-    sigemptyset(&stop);
-    sigaddset(&stop, signal);
-    ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-    ::raise(signal);
+    RaiseByDefault(signal);
     // Running again: continued, or never stopped (an orphaned process group
     // ignores the stop). Either way what the hook gave back is to be taken again.
     Install(signal, OnStop, Hold::Stops);
@@ -195,12 +201,7 @@ void Process::SetStopHook(void (*giveBack)() noexcept) { gStopHook.store(giveBac
 
 int Process::EndWith(int status) {
     if (const int signal = gEndingSignal.load()) {
-        Install(signal, SIG_DFL);
-        sigset_t ending;
-        sigemptyset(&ending);
-        sigaddset(&ending, signal);
-        ::sigprocmask(SIG_UNBLOCK, &ending, nullptr);
-        ::raise(signal);
+        RaiseByDefault(signal);
     }
     return status;
 }
