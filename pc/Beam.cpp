@@ -1,6 +1,9 @@
 #include "pc/Beam.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <utility>
 
 namespace pc {
 
@@ -11,24 +14,44 @@ Ticks EventOffset(int index) noexcept {
     return Ticks(line) * kTicksPerLine;
 }
 
+// Content numbers are the process's, so that frames of two machines never share one.
+std::uint64_t NewContent() noexcept {
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 }  // namespace
 
 // Each row shows the text and the colours that the beam finds as it starts the
-// row; the CRTC finds the cursor there too, if it stands on that row.
+// row; the CRTC finds the cursor there too, if it stands on that row. Most rows
+// are as the beam found them a frame before: what it finds is compared as it
+// is taken, so that the frame knows whether its content is new.
 void Beam::BeginRow() noexcept {
     const int row = eventIndex_;
     if (row == 0) {
         cursorMet_ = false;
         frame_.colourChanges.clear();
     }
-    frame_.rowColours[row] = vga_.TextColours();
-    const auto rowBytes = text_.begin() + row * kScreenColumns * 2;
-    std::copy(rowBytes, rowBytes + kScreenColumns * 2, frame_.text.begin() + row * kScreenColumns * 2);
+    if (!SameRowColours(frame_.rowColours[row], vga_.TextColours())) {
+        frame_.rowColours[row] = vga_.TextColours();
+        changed_ = true;
+    }
+    constexpr int kRowBytes = kScreenColumns * 2;
+    const auto rowBytes = text_.begin() + row * kRowBytes;
+    const auto taken = frame_.text.begin() + row * kRowBytes;
+    if (std::memcmp(&*rowBytes, &*taken, kRowBytes) != 0) {
+        std::memcpy(&*taken, &*rowBytes, kRowBytes);
+        changed_ = true;
+    }
     if (cursor_.row == row) {
+        const bool visible = cursor_.Visible();
+        if (frame_.cursorColumn != cursor_.column || frame_.cursorRow != cursor_.row ||
+            frame_.cursorShape != cursor_.shape || frame_.cursorVisible != visible)
+            changed_ = true;
         frame_.cursorColumn = cursor_.column;
         frame_.cursorRow = cursor_.row;
         frame_.cursorShape = cursor_.shape;
-        frame_.cursorVisible = cursor_.Visible();
+        frame_.cursorVisible = visible;
         cursorMet_ = true;
     }
 }
@@ -36,7 +59,12 @@ void Beam::BeginRow() noexcept {
 void Beam::EndPicture(Ticks now) {
     frame_.number = frameNumber_++;
     frame_.time = now;
-    if (!cursorMet_) frame_.cursorVisible = false;  // it moved up past the beam: this frame has none
+    if (!cursorMet_ && frame_.cursorVisible) {  // it moved up past the beam: this frame has none
+        frame_.cursorVisible = false;
+        changed_ = true;
+    }
+    if (frame_.colourChanges != presented_.colourChanges) changed_ = true;
+    if (std::exchange(changed_, false)) frame_.content = NewContent();
 }
 
 void Beam::MoveOn(Ticks now) noexcept {
@@ -62,14 +90,23 @@ Ticks Beam::ShowCurrentState(Ticks now) {
     frame_.cursorShape = cursor_.shape;
     frame_.cursorVisible = cursor_.Visible();
     cursorMet_ = true;
+    // Taken whole, as it stands: its content is new, and so is the next picture's.
+    frame_.content = NewContent();
+    changed_ = true;
     Frame current = frame_;
     current.number = frameNumber_;
     current.time = now;
     return LooksDifferent(current, presented_) ? Hand(current) : kNever;
 }
 
+// A frame like the last one handed over is not copied again.
 Ticks Beam::Hand(const Frame& frame) {
-    presented_ = frame;
+    if (frame.content != presented_.content || frame.content == 0) {
+        presented_ = frame;
+    } else {
+        presented_.number = frame.number;
+        presented_.time = frame.time;
+    }
     return host_.Present(frame);
 }
 

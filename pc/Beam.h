@@ -59,6 +59,9 @@ private:
     std::uint64_t frameNumber_ = 0;
     Frame frame_;             // the one the beam is drawing
     bool cursorMet_ = false;  // the beam has met the cursor on its row in frame_
+    // frame_ may hold other content than the last one handed over: it gets a
+    // new content number at the end of the picture.
+    bool changed_ = true;
     // The last one handed to the host: a block shows the screen only if it
     // changed since, and what blinks while the program waits is its text.
     Frame presented_;

@@ -104,13 +104,15 @@ bool RowIsOneCell(const Frame& frame, int row) {
     return true;
 }
 
-// The blink bits of all attributes at once, a word of four cells at a time.
-bool ShowsBlinkingText(const Frame& frame) {
-    static_assert(kTextMemoryBytes % sizeof(std::uint64_t) == 0);
+namespace {
+
+// The blink bits of the attributes of `bytes` text bytes at once, a word of
+// four cells at a time.
+bool AnyBlinkBit(const std::uint8_t* text, std::size_t bytes) {
     std::uint64_t blinkBits = 0;
-    for (std::size_t at = 0; at < kTextMemoryBytes; at += sizeof blinkBits) {
+    for (std::size_t at = 0; at < bytes; at += sizeof blinkBits) {
         std::uint64_t word;
-        std::memcpy(&word, frame.text.data() + at, sizeof word);
+        std::memcpy(&word, text + at, sizeof word);
         blinkBits |= word;
     }
     // Attributes are the odd bytes: bit 7 of each is at bits 15, 31, 47 and 63
@@ -120,12 +122,28 @@ bool ShowsBlinkingText(const Frame& frame) {
     return (blinkBits & kBlinkBits) != 0;
 }
 
-bool LooksDifferent(const Frame& a, const Frame& b, CursorBlink cursor) {
-    if (!SameBytes(a.text, b.text) || a.cursorVisible != b.cursorVisible) return true;
-    if (a.cursorVisible && (a.cursorColumn != b.cursorColumn || a.cursorRow != b.cursorRow ||
-                            a.cursorShape != b.cursorShape))
-        return true;
-    if (!SameColoursShown(a, b) || a.colourChanges != b.colourChanges) return true;
+}  // namespace
+
+bool ShowsBlinkingText(const Frame& frame) {
+    static_assert(kTextMemoryBytes % sizeof(std::uint64_t) == 0);
+    return AnyBlinkBit(frame.text.data(), kTextMemoryBytes);
+}
+
+bool RowShowsBlinkingText(const Frame& frame, int row) {
+    constexpr std::size_t kRowBytes = kScreenColumns * 2;
+    static_assert(kRowBytes % sizeof(std::uint64_t) == 0);
+    return AnyBlinkBit(frame.text.data() + std::size_t(row) * kRowBytes, kRowBytes);
+}
+
+bool LooksDifferent(const Frame& a, const Frame& b, CursorBlink cursor, ColourLines lines) {
+    if (a.content == 0 || a.content != b.content) {
+        if (!SameBytes(a.text, b.text) || a.cursorVisible != b.cursorVisible) return true;
+        if (a.cursorVisible && (a.cursorColumn != b.cursorColumn || a.cursorRow != b.cursorRow ||
+                                a.cursorShape != b.cursorShape))
+            return true;
+        if (!SameColoursShown(a, b)) return true;
+        if (lines == ColourLines::Shown && a.colourChanges != b.colourChanges) return true;
+    }
     if (cursor == CursorBlink::Drawn && a.cursorVisible &&
         BlinkHidden(a.number, kCursorBlinkFrames) != BlinkHidden(b.number, kCursorBlinkFrames))
         return true;

@@ -40,6 +40,10 @@ struct Frame {
     std::uint64_t number = 0;   // frames since power-on; hosts blink by it
     Ticks time = 0;             // when the beam reached the end of the picture, or
                                 // when the program blocked in a key read (see Host)
+    // Two frames with the same content number, other than 0, hold the same
+    // text, cursor and colours, as bytes: most frames are like the last, and
+    // the beam knows it without a comparison. 0: not known.
+    std::uint64_t content = 0;
     std::array<std::uint8_t, kTextMemoryBytes> text{};  // character, attribute per cell
     int cursorColumn = 0;       // 0-based
     int cursorRow = 0;          // 0-based
@@ -73,8 +77,9 @@ inline bool SameRowColours(const std::array<Rgb, 16>& a, const std::array<Rgb, 1
     return std::memcmp(a.data(), b.data(), sizeof a) == 0;
 }
 
-// Some character of the frame has its blink bit set.
+// Some character of the frame, or of its row `row`, has its blink bit set.
 bool ShowsBlinkingText(const Frame& frame);
+bool RowShowsBlinkingText(const Frame& frame, int row);
 
 // Row `row` of the frame is one cell over and over, as a blank row is.
 bool RowIsOneCell(const Frame& frame, int row);
@@ -83,11 +88,17 @@ bool RowIsOneCell(const Frame& frame, int row);
 // cursor itself), or the frame number, as a VGA's picture shows it.
 enum class CursorBlink { Ignored, Drawn };
 
+// Whether the host shows a colour change on the scan line it came on, or
+// paints whole rows in the colours the beam found as it began each.
+enum class ColourLines { Shown, Ignored };
+
 // Whether two frames may look different on a screen: their text or cursor
 // differ, a colour differs that a row shows (a blank's foreground shows
-// nothing), the colours change at other scan lines, or blinking text (and a
-// visible cursor, when its blink is drawn) turns on or off between them.
-bool LooksDifferent(const Frame& a, const Frame& b, CursorBlink cursor = CursorBlink::Ignored);
+// nothing), the colours change at other scan lines (where those show), or
+// blinking text (and a visible cursor, when its blink is drawn) turns on or
+// off between them.
+bool LooksDifferent(const Frame& a, const Frame& b, CursorBlink cursor = CursorBlink::Ignored,
+                    ColourLines lines = ColourLines::Shown);
 
 // With nothing but time going on, the number of the first frame after
 // `number` that looks different from `frame` by its blink alone; none when

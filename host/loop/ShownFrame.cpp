@@ -8,9 +8,10 @@ Look ShownFrame::LookOf(const pc::Frame& frame) {
     if (!shown_ || lost_) return Look::Different;
     // A port that paints whole rows never shows where in a row a colour
     // changed: the frames are alike to it however their changes differ.
-    if (!sight_.scanLines) shown_->colourChanges = frame.colourChanges;
-    if (pc::LooksDifferent(frame, *shown_)) return Look::Different;
-    return sight_.drawsCursorBlink && pc::LooksDifferent(frame, *shown_, CursorBlink()) ? Look::OwnBlink : Look::Same;
+    const pc::ColourLines lines = sight_.scanLines ? pc::ColourLines::Shown : pc::ColourLines::Ignored;
+    if (pc::LooksDifferent(frame, *shown_, pc::CursorBlink::Ignored, lines)) return Look::Different;
+    return sight_.drawsCursorBlink && pc::LooksDifferent(frame, *shown_, CursorBlink(), lines) ? Look::OwnBlink
+                                                                                                 : Look::Same;
 }
 
 FrameChange ShownFrame::ChangeTo(const pc::Frame& frame) const {
@@ -20,15 +21,14 @@ FrameChange ShownFrame::ChangeTo(const pc::Frame& frame) const {
         return change;
     }
     change.before = &*shown_;
-    if (pc::BlinkHidden(frame.number) != pc::BlinkHidden(shown_->number)) {
-        change.rows.set();
-        return change;
-    }
+    // A turn of the blink changes only the rows that have blinking text.
+    const bool blinkTurned = pc::BlinkHidden(frame.number) != pc::BlinkHidden(shown_->number);
     constexpr int kRowBytes = pc::kScreenColumns * 2;
     for (int row = 0; row < pc::kScreenRows; ++row) {
         const auto text = [row](const pc::Frame& f) { return f.text.begin() + row * kRowBytes; };
         change.rows[std::size_t(row)] = !pc::SameRowColours(frame.rowColours[row], shown_->rowColours[row]) ||
-                                        !std::equal(text(frame), text(frame) + kRowBytes, text(*shown_));
+                                        !std::equal(text(frame), text(frame) + kRowBytes, text(*shown_)) ||
+                                        (blinkTurned && pc::RowShowsBlinkingText(frame, row));
     }
     return change;
 }

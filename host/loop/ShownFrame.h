@@ -24,9 +24,9 @@ struct FrameChange {
     // What the port shows now; none when it shows nothing of ours (the first
     // frame, or after it lost its picture): the frame is drawn whole.
     const pc::Frame* before = nullptr;
-    // The rows whose text or colours differ from `before`'s, all of them when
-    // the text's blink turned or there is no `before`. The cursor is the
-    // frame's to compare.
+    // The rows whose text or colours differ from `before`'s, and those with
+    // blinking text when the blink turned; all of them when there is no
+    // `before`. The cursor is the frame's to compare.
     std::bitset<pc::kScreenRows> rows;
 };
 

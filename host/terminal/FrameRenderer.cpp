@@ -134,8 +134,10 @@ FrameRenderer::Cell FrameRenderer::NormalCell(std::uint8_t character, std::uint8
     return cell;
 }
 
-std::string FrameRenderer::Render(const pc::Frame& frame, const loop::FrameChange& change) {
-    if (TooSmall()) return RenderTooSmall();
+const std::string& FrameRenderer::Render(const pc::Frame& frame, const loop::FrameChange& change) {
+    std::string& out = out_;
+    out.clear();
+    if (TooSmall()) return out = RenderTooSmall();
 
     if (!known_) colours_->Forget();
     const std::string paletteChanges = colours_->PrepareFrame(frame);
@@ -147,19 +149,19 @@ std::string FrameRenderer::Render(const pc::Frame& frame, const loop::FrameChang
     const bool anyCellChanged = differ.any();
     // Black as a background in the colours the frame is drawn with: on the
     // Linux console, an entry of the palette that may change.
-    const std::optional<TerminalColour> black =
-        HasSurround() ? std::optional(colours_->RowColours({}).background[0]) : std::nullopt;
-    const bool surroundStale = black && (!known_ || surround_ != black);
-    if (!anyCellChanged && cursor == cursor_ && paletteChanges.empty() && !surroundStale) return {};
+    const bool surround = HasSurround();
+    const TerminalColour black = surround ? colours_->RowColours({}).background[0] : kAnyColour;
+    const bool surroundStale = surround && (!known_ || surround_ != black);
+    if (!anyCellChanged && cursor == cursor_ && paletteChanges.empty() && !surroundStale) return out;
 
-    std::string out(kBeginSynchronized);
+    out += kBeginSynchronized;
     if (!known_) {
         out += kResetAndClear;
         row_ = column_ = kUnknown;
         penForeground_ = penBackground_ = kAnyColour;
     }
     out += paletteChanges;
-    if (surroundStale) AppendSurround(out, *black);
+    if (surroundStale) AppendSurround(out, black);
     if (anyCellChanged && terminalCursorShown_) {
         out += kHideCursor;
         terminalCursorShown_ = false;

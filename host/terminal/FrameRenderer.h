@@ -39,7 +39,8 @@ public:
     // The bytes that make the terminal show `frame`, `change` telling which
     // rows differ from the frame it was given last (the live loop works that
     // out); none if it already shows it (where a hidden cursor stands is not shown).
-    std::string Render(const pc::Frame& frame, const loop::FrameChange& change);
+    // They stand until the next call: the room for them is kept from frame to frame.
+    const std::string& Render(const pc::Frame& frame, const loop::FrameChange& change);
 
     bool TooSmall() const { return columns_ < pc::kScreenColumns || rows_ < pc::kScreenRows; }
 
@@ -101,6 +102,8 @@ private:
     int cursorStyle_ = 0;
     bool terminalCursorShown_ = true;
     std::optional<TerminalColour> surround_;  // what the cells around the screen are painted in
+
+    std::string out_;  // what Render answers
 
     // The terminal's cursor and pen, in screen coordinates, or kUnknown.
     int row_ = kUnknown, column_ = kUnknown;
