@@ -32,16 +32,19 @@ void Beam::BeginRow() noexcept {
         cursorMet_ = false;
         frame_.colourChanges.clear();
     }
-    if (!SameRowColours(frame_.rowColours[row], vga_.TextColours())) {
-        frame_.rowColours[row] = vga_.TextColours();
-        changed_ = true;
-    }
-    constexpr int kRowBytes = kScreenColumns * 2;
-    const auto rowBytes = text_.begin() + row * kRowBytes;
-    const auto taken = frame_.text.begin() + row * kRowBytes;
-    if (std::memcmp(&*rowBytes, &*taken, kRowBytes) != 0) {
-        std::memcpy(&*taken, &*rowBytes, kRowBytes);
-        changed_ = true;
+    if (rowTakenAt_[row] != programRuns_) {
+        rowTakenAt_[row] = programRuns_;
+        if (!SameRowColours(frame_.rowColours[row], vga_.TextColours())) {
+            frame_.rowColours[row] = vga_.TextColours();
+            changed_ = true;
+        }
+        constexpr int kRowBytes = kScreenColumns * 2;
+        const auto rowBytes = text_.begin() + row * kRowBytes;
+        const auto taken = frame_.text.begin() + row * kRowBytes;
+        if (std::memcmp(&*rowBytes, &*taken, kRowBytes) != 0) {
+            std::memcpy(&*taken, &*rowBytes, kRowBytes);
+            changed_ = true;
+        }
     }
     if (cursor_.row == row) {
         const bool visible = cursor_.Visible();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "pc/Frame.h"
@@ -21,6 +22,11 @@ public:
 
     Ticks NextEvent() const { return nextEvent_; }
     bool AtPictureEnd() const { return eventIndex_ == kPictureEndEvent; }
+
+    // The program ran since the beam last began a row: what it finds there may
+    // have changed. Its events run only while the program stands still in
+    // the machine, so a row begun again since is as the beam took it before.
+    void NoteProgramRan() noexcept { ++programRuns_; }
 
     // The event due now, one of the two, then MoveOn to schedule the next.
     void BeginRow() noexcept;
@@ -62,6 +68,8 @@ private:
     // frame_ may hold other content than the last one handed over: it gets a
     // new content number at the end of the picture.
     bool changed_ = true;
+    std::uint64_t programRuns_ = 1;
+    std::array<std::uint64_t, kScreenRows> rowTakenAt_{};  // programRuns_ as each row was taken
     // The last one handed to the host: a block shows the screen only if it
     // changed since, and what blinks while the program waits is its text.
     Frame presented_;

@@ -15,6 +15,7 @@ Machine::Machine(Host& host, pc::Disk& disk)
 }
 
 void Machine::RunUntil(Ticks target) {
+    beam_.NoteProgramRan();
     while (nextEvent_ <= target) {
         now_ = nextEvent_;
         if (beam_.NextEvent() == now_) HandleBeamEvent();
@@ -135,6 +136,7 @@ int Machine::PollOtherPort(std::uint16_t port, std::uint8_t mask, std::uint8_t w
 // The rows the beam begins call no host and cannot fail: only what does goes
 // through a handler, which in WebAssembly is a call through JavaScript.
 bool Machine::RunUntilOrStop(Ticks target) noexcept {
+    beam_.NoteProgramRan();
     for (; nextEvent_ <= target; BeginRow()) {
         now_ = nextEvent_;
         if (nextHostService_ == now_ || beam_.AtPictureEnd()) {

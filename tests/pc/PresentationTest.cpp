@@ -109,6 +109,43 @@ TEST(Frames, TheCursorShowsWithItsRowsText) {
     });
 }
 
+// Text written through a reference the program holds from before shows in
+// the next frame, whatever lets the time pass after it: a delay, or a wait on
+// the status register, which passes no other access. Frames the program left
+// alone share their content number; one that changed has a new one.
+TEST(Frames, WhatTheProgramWroteShowsHoweverTimePassesAfter) {
+    struct Case {
+        const char* name;
+        void (*letTimePass)(pc::Machine&);
+    } cases[] = {
+        {"a delay", [](pc::Machine& machine) { machine.Advance(2 * pc::kTicksPerFrame); }},
+        {"reads of the status register until two retraces have passed",
+         [](pc::Machine& machine) {
+             for (int retrace = 0; retrace < 2; ++retrace) {
+                 while (machine.PortIn(0x3DA) & 0x08) {}
+                 while (!(machine.PortIn(0x3DA) & 0x08)) {}
+             }
+         }},
+    };
+    ForEachCase(cases, [](const Case& c) {
+        HeadlessRun run;
+        pc::Machine& machine = run.Machine();
+        pc::TextWindow& text = machine.TextMemory();
+        AdvanceTo(machine, InFrame(2, 100));
+        text[(7 * pc::kScreenColumns + 3) * 2] = 'w';
+        c.letTimePass(machine);
+        const auto& frames = run.Frames();
+        ASSERT_GE(frames.size(), 4u);
+        const pc::Frame& last = frames.back();
+        ASSERT_EQ(frames[2].number, 2u);
+        EXPECT_EQ(Glyph(frames[2], 7, 3), 'w') << "the beam began row 7 after the write";
+        EXPECT_EQ(Glyph(last, 7, 3), 'w');
+        EXPECT_EQ(frames[0].content, frames[1].content) << "two frames alike";
+        EXPECT_NE(frames[1].content, last.content);
+        EXPECT_NE(frames[1].content, 0u);
+    });
+}
+
 // A cursor that moves up onto a row the beam has already drawn is met on no
 // row in that frame: the frame has none, as a CRT's would.
 TEST(Frames, ACursorMovedUpPastTheBeamShowsInTheNextFrame) {
