@@ -13,16 +13,7 @@ constexpr int kBands = 20;
 constexpr int kLinesPerBand = 16;
 constexpr std::uint8_t kBrightest = 63;
 
-void WaitForDisplayDisabled(bool set) {
-    pc::PollPort(kInputStatusPort, kDisplayDisabledBit, set ? kDisplayDisabledBit : 0);
-}
-
-void WaitForLinesDrawn(int lines) {
-    for (int line = 0; line < lines; ++line) {
-        WaitForDisplayDisabled(false);
-        WaitForDisplayDisabled(true);
-    }
-}
+void WaitForLinesDrawn(int lines) { pc::PollPortPulses(kInputStatusPort, kDisplayDisabledBit, lines); }
 
 void WriteCredits() {
     for (const ShortText& row : CreditsText) {

@@ -128,6 +128,12 @@ public:
         if (!IsStatusPort(port)) return kEventDue;
         return vga_.Status().PollQuickly(now_, nextEvent_, mask, want);
     }
+    // Polls one after the other, the bits wanted set and clear by turns (see
+    // StatusRegister::PollSeriesQuickly), as far as the status register makes them.
+    [[gnu::always_inline]] int PollSeriesQuickly(std::uint16_t port, std::uint8_t mask, int& left) noexcept {
+        if (!IsStatusPort(port)) return kEventDue;
+        return vga_.Status().PollSeriesQuickly(now_, nextEvent_, mask, left);
+    }
     [[gnu::always_inline]] bool WriteBusQuickly(std::uint16_t port, std::uint8_t value) noexcept {
         Gate();
         const Ticks at = now_ + kPortWriteCost;

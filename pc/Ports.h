@@ -67,6 +67,26 @@ inline std::uint8_t PollPort(std::uint16_t port, std::uint8_t mask, std::uint8_t
     return std::uint8_t(value);
 }
 
+// Pulses of the bits under `mask`, `times` of them (one at least): IN from
+// `port` until they read clear, then until they read set, as that many pairs
+// of PollPort would, at the same moments; answers the last read. A count of
+// the scan lines drawn is one, the blank after each line its pulse.
+inline std::uint8_t PollPortPulses(std::uint16_t port, std::uint8_t mask, int times) {
+    int left = 2 * times;  // polls, the next wanting the bits clear while `left` is even
+    int value = kOpenBus;
+    while (left > 0) {
+        if (ports::gQuickMachine) {
+            value = ports::gQuickMachine->PollSeriesQuickly(port, mask, left);
+            if (left == 0) break;
+        }
+        value = PollBus(port, mask, (left & 1) ? mask : 0);
+        if (value < 0) [[unlikely]]
+            ThrowWhatStoppedTheMachine();
+        --left;
+    }
+    return std::uint8_t(value);
+}
+
 [[gnu::always_inline]] inline void PortOut(std::uint16_t port, std::uint8_t value) {
     if (WriteBusQuickly(port, value)) [[likely]]
         return;

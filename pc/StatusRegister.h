@@ -109,6 +109,60 @@ public:
         return span_.value;
     }
 
+    // Polls one after the other, as far as the register makes them on its
+    // own: `left` of them, the next wanting the bits under `mask` set when
+    // `left` is odd and clear when it is even, each as PollQuickly would make
+    // it. Counts down `left` by those made, and answers the last read when
+    // all were; kEventDue when one was left to the machine. The state is held
+    // in locals meanwhile: a count of scan lines makes some 800 polls a frame.
+    [[gnu::always_inline]] int PollSeriesQuickly(Ticks& now, const Ticks& nextEvent, std::uint8_t mask,
+                                                 int& left) noexcept {
+        if (takenFrom_ != kNoPoll) return kEventDue;
+        const Ticks eventAt = nextEvent;
+        Ticks at = now;
+        Ticks quiet = quietUntil_;
+        Ticks frameStart = span_.frameStart, until = span_.until;
+        int index = span_.index;
+        std::uint8_t value = span_.value;
+        int polls = left;
+        while (polls > 0) {
+            const std::uint8_t want = (polls & 1) ? mask : 0;
+            const Ticks read = at + kPortReadCost;
+            if (read >= quiet) break;
+            if ((value & mask) == want) {
+                at = read;
+                --polls;
+                continue;
+            }
+            int nextIndex = index + 1;
+            Ticks nextFrameStart = frameStart;
+            if (nextIndex == kStatusSpansPerFrame) {
+                nextIndex = 0;
+                nextFrameStart += kTicksPerFrame;
+            }
+            const status_span::Shape& shape = status_span::kFrame[nextIndex];
+            if ((shape.value & mask) != want) break;
+            const Ticks firstRead = FirstReadFrom(read, until);
+            if (firstRead >= eventAt) break;
+            at = firstRead;
+            index = nextIndex;
+            frameStart = nextFrameStart;
+            until = frameStart + shape.end;
+            value = shape.value;
+            quiet = std::min(until, eventAt);
+            --polls;
+        }
+        if (polls == left) return kEventDue;
+        now = pollEnd_ = at;
+        span_.frameStart = frameStart;
+        span_.index = index;
+        span_.until = until;
+        span_.value = value;
+        quietUntil_ = quiet;
+        left = polls;
+        return polls == 0 ? value : kEventDue;
+    }
+
     // Reads on until the bits under `mask` read `want`, and answers the read
     // that found them so; or stops at the last read before the next event and
     // answers kEventDue, the read that meets the event left to the machine.
