@@ -125,6 +125,28 @@ public:
         int index = span_.index;
         std::uint8_t value = span_.value;
         int polls = left;
+        // Polls for the turns of the display-disabled bit over the visible
+        // lines each find the next span: the last of them lands on the first
+        // read in the span it ends in, as far as the next event allows.
+        if (mask == status_span::kDisplayDisabledBit && index < status_span::kLastVisibleSpan) {
+            const Ticks firstRead = at + kPortReadCost;
+            if (firstRead < quiet) {
+                const std::uint8_t want = (polls & 1) ? mask : 0;
+                const int first = (value & mask) == want ? index : index + 1;
+                const Ticks lastRead = firstRead + (eventAt - 1 - firstRead) / kPortReadCost * kPortReadCost;
+                const int reachable = status_span::VisibleSpanAt(lastRead - frameStart);
+                const int last = std::min(first + polls - 1, reachable);
+                if (last >= first) {
+                    at = last == index ? firstRead
+                                       : FirstReadFrom(firstRead, frameStart + status_span::SpanStartOffset(last));
+                    polls -= last - first + 1;
+                    index = last;
+                    until = frameStart + status_span::kFrame[last].end;
+                    value = status_span::kFrame[last].value;
+                    quiet = std::min(until, eventAt);
+                }
+            }
+        }
         while (polls > 0) {
             const std::uint8_t want = (polls & 1) ? mask : 0;
             const Ticks read = at + kPortReadCost;

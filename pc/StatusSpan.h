@@ -82,4 +82,34 @@ constexpr Ticks ShortestSpan() {
 // So a poll meets every span: the first read after one begins falls in it.
 static_assert(status_span::ShortestSpan() >= kPortReadCost);
 
+namespace status_span {
+
+// Over the visible lines the display-disabled bit turns from one span to the
+// next: even spans show a line, odd ones are its blank.
+inline constexpr std::uint8_t kDisplayDisabledBit = 0x01;
+inline constexpr int kLastVisibleSpan = 2 * kVisibleLines - 1;
+inline constexpr Ticks kDisplayPart = kVisibleCharactersPerLine * kTicksPerCharacter;
+
+constexpr bool VisibleSpansTurnTheBit() {
+    for (int index = 0; index <= kLastVisibleSpan; ++index)
+        if (((kFrame[index].value & kDisplayDisabledBit) != 0) != (index % 2 == 1)) return false;
+    return true;
+}
+
+// The last span of the visible lines that has begun at `offset` into the frame.
+constexpr int VisibleSpanAt(Ticks offset) {
+    const Ticks line = offset / kTicksPerLine;
+    if (line >= kVisibleLines) return kLastVisibleSpan;
+    return int(2 * line) + (offset % kTicksPerLine >= kDisplayPart ? 1 : 0);
+}
+
+constexpr Ticks SpanStartOffset(int index) { return index > 0 ? kFrame[index - 1].end : 0; }
+
+}  // namespace status_span
+
+static_assert(status_span::VisibleSpansTurnTheBit());
+// So a poll for the bit's turns meets each span of the visible lines with two
+// reads at least: the read after the one that found a span lies in it too.
+static_assert(status_span::ShortestSpan() >= 2 * kPortReadCost);
+
 }  // namespace pc
