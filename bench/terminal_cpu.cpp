@@ -196,8 +196,10 @@ void Measure(const Scene& scene) {
         else
             std::printf("%24s", "");
         std::printf("  %5.1f wake-ups/s", share->wakeUps);
-        if (const std::optional<Share> least = ShareOver(floor, w))
+        if (const std::optional<Share> least = ShareOver(floor, w)) {
             std::printf("   floor %6.3f %%, %5.1f wake-ups/s", least->cpuPercent, least->wakeUps);
+            if (least->cpuPercent > 0) std::printf("   %.2fx the floor", share->cpuPercent / least->cpuPercent);
+        }
         std::printf("\n");
     }
     std::printf("%-24s %7.0f B/s to the terminal over the scene%s\n", "", double(bytes) / Seconds(kRunTime).count(),
