@@ -328,6 +328,8 @@ void FrameRenderer::AppendMove(std::string& out, int row, int column) {
 void FrameRenderer::AppendGlyph(std::string& out, std::uint8_t glyph) const {
     if (glyphs_)
         glyphs_->Append(out, glyph);
+    else if (glyph >= 0x20 && glyph < 0x7F)  // most text: its own UTF-8, one byte
+        out.push_back(char(glyph));
     else
         out += pc::Cp437Utf8(glyph);
 }
