@@ -34,6 +34,7 @@ void Beam::BeginRow() noexcept {
     }
     if (rowTakenAt_[row] != programRuns_) {
         rowTakenAt_[row] = programRuns_;
+        ++rowsTaken_;
         if (!SameRowColours(frame_.rowColours[row], vga_.TextColours())) {
             frame_.rowColours[row] = vga_.TextColours();
             changed_ = true;
@@ -79,6 +80,37 @@ void Beam::MoveOn(Ticks now) noexcept {
         ++eventIndex_;
         nextEvent_ = frameStart + EventOffset(eventIndex_);
     }
+    if (eventIndex_ < kPictureEndEvent && rowsTaken_ == kScreenRows) Coast();
+}
+
+// The rows from the one due on to the last would each find what the beam took
+// already; the cursor is met on its row among them, as their starts would meet it.
+void Beam::Coast() noexcept {
+    const Ticks frameStart = nextEvent_ - EventOffset(eventIndex_);
+    if (eventIndex_ == 0) {
+        cursorMet_ = false;
+        frame_.colourChanges.clear();
+    }
+    coastFrom_ = eventIndex_;
+    cursorMetBeforeCoasting_ = cursorMet_;
+    if (cursor_.row >= coastFrom_ && cursor_.row < kScreenRows) cursorMet_ = true;
+    eventIndex_ = kPictureEndEvent;
+    nextEvent_ = frameStart + EventOffset(kPictureEndEvent);
+}
+
+// The rows whose starts have passed were begun while the program stood still;
+// the next is due as it was.
+bool Beam::StopCoasting(Ticks now) noexcept {
+    if (coastFrom_ < 0) return false;
+    const Ticks frameStart = nextEvent_ - EventOffset(kPictureEndEvent);
+    int row = coastFrom_;
+    while (row < kScreenRows && frameStart + EventOffset(row) <= now) ++row;
+    cursorMet_ = cursorMetBeforeCoasting_ || (cursor_.row >= coastFrom_ && cursor_.row < row);
+    coastFrom_ = -1;
+    if (row == kPictureEndEvent) return false;
+    eventIndex_ = row;
+    nextEvent_ = frameStart + EventOffset(row);
+    return true;
 }
 
 // Nothing can be mid-animation in a key read, so the picture is the one the

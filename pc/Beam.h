@@ -26,7 +26,15 @@ public:
     // The program ran since the beam last began a row: what it finds there may
     // have changed. Its events run only while the program stands still in
     // the machine, so a row begun again since is as the beam took it before.
-    void NoteProgramRan() noexcept { ++programRuns_; }
+    void NoteProgramRan() noexcept {
+        ++programRuns_;
+        rowsTaken_ = 0;
+    }
+    // While the program stands still and every row is as the beam took it
+    // in this run, the rows' starts change nothing: the beam goes on to the
+    // end of the picture at once. Before the program runs again the row due
+    // next is scheduled again; true if that moved the beam's next event.
+    bool StopCoasting(Ticks now) noexcept;
 
     // The event due now, one of the two, then MoveOn to schedule the next.
     void BeginRow() noexcept;
@@ -70,6 +78,10 @@ private:
     bool changed_ = true;
     std::uint64_t programRuns_ = 1;
     std::array<std::uint64_t, kScreenRows> rowTakenAt_{};  // programRuns_ as each row was taken
+    int rowsTaken_ = 0;                                    // rows taken at programRuns_
+    void Coast() noexcept;
+    int coastFrom_ = -1;  // the first row passed over while coasting, or -1
+    bool cursorMetBeforeCoasting_ = false;
     // The last one handed to the host: a block shows the screen only if it
     // changed since, and what blinks while the program waits is its text.
     Frame presented_;

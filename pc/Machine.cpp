@@ -16,12 +16,21 @@ Machine::Machine(Host& host, pc::Disk& disk)
 
 void Machine::RunUntil(Ticks target) {
     beam_.NoteProgramRan();
+    // However the run ends, the program finds the beam's next row due when it is.
+    struct BeforeTheProgramRuns {
+        Machine& machine;
+        ~BeforeTheProgramRuns() { machine.StopCoasting(); }
+    } beforeTheProgramRuns{*this};
     while (nextEvent_ <= target) {
         now_ = nextEvent_;
         if (beam_.NextEvent() == now_) HandleBeamEvent();
         if (nextHostService_ == now_) ServiceHost();
     }
     now_ = target;
+}
+
+void Machine::StopCoasting() noexcept {
+    if (beam_.StopCoasting(now_)) NoteNextEvent();
 }
 
 // A program blocked in a key read changes nothing: the rows taken when it
@@ -149,6 +158,7 @@ bool Machine::RunUntilOrStop(Ticks target) noexcept {
         }
     }
     now_ = target;
+    StopCoasting();
     return true;
 }
 

@@ -214,6 +214,7 @@ private:
     void BeginRow() noexcept;
     void ServiceHost();
     void NoteNextEvent() noexcept;
+    void StopCoasting() noexcept;
 
     Host& host_;
     Ticks now_ = 0;

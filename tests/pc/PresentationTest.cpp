@@ -146,6 +146,28 @@ TEST(Frames, WhatTheProgramWroteShowsHoweverTimePassesAfter) {
     });
 }
 
+// Rows the beam passes while the program stands still are met all the same:
+// a run that ends inside a frame leaves the cursor met on a row before, and
+// the rows after due when they are.
+TEST(Frames, RowsPassedWhileTheProgramStandsStillAreMet) {
+    HeadlessRun run;
+    pc::Machine& machine = run.Machine();
+    machine.Cursor() = {5, 3, 0x0506};
+    AdvanceTo(machine, InFrame(3, 200));  // one run over whole frames, ending inside row 12
+    Echo(machine, 'e');                   // on row 3, which this frame has passed
+    pc::TextWindow& text = machine.TextMemory();
+    text[(20 * pc::kScreenColumns) * 2] = 'w';  // on row 20, which it has not
+    machine.Advance(2 * pc::kTicksPerFrame);
+    const auto& frames = run.Frames();
+    ASSERT_GE(frames.size(), 5u);
+    for (const pc::Frame& frame : frames) {
+        SCOPED_TRACE("frame " + std::to_string(frame.number));
+        EXPECT_TRUE(frame.cursorVisible);
+        EXPECT_EQ(Glyph(frame, 3, 5) == 'e', frame.number >= 4);
+        EXPECT_EQ(Glyph(frame, 20, 0) == 'w', frame.number >= 3);
+    }
+}
+
 // A cursor that moves up onto a row the beam has already drawn is met on no
 // row in that frame: the frame has none, as a CRT's would.
 TEST(Frames, ACursorMovedUpPastTheBeamShowsInTheNextFrame) {
