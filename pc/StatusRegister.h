@@ -111,78 +111,34 @@ public:
 
     // Polls one after the other, as far as the register makes them on its
     // own: `left` of them, the next wanting the bits under `mask` set when
-    // `left` is odd and clear when it is even, each as PollQuickly would make
-    // it. Counts down `left` by those made, and answers the last read when
-    // all were; kEventDue when one was left to the machine. The state is held
-    // in locals meanwhile: a count of scan lines makes some 800 polls a frame.
+    // `left` is odd and clear when it is even. Polls for the turns of the
+    // display-disabled bit over the visible lines each find the next span,
+    // so the last of them lands on the first read in the span it ends in, as
+    // far as the next event allows: a count of scan lines is a step, not 800
+    // polls a frame. Counts down `left` by the polls made, and answers the
+    // last read when all were; kEventDue when any is left to the machine.
     [[gnu::always_inline]] int PollSeriesQuickly(Ticks& now, const Ticks& nextEvent, std::uint8_t mask,
                                                  int& left) noexcept {
-        if (takenFrom_ != kNoPoll) return kEventDue;
-        const Ticks eventAt = nextEvent;
-        Ticks at = now;
-        Ticks quiet = quietUntil_;
-        Ticks frameStart = span_.frameStart, until = span_.until;
-        int index = span_.index;
-        std::uint8_t value = span_.value;
-        int polls = left;
-        // Polls for the turns of the display-disabled bit over the visible
-        // lines each find the next span: the last of them lands on the first
-        // read in the span it ends in, as far as the next event allows.
-        if (mask == status_span::kDisplayDisabledBit && index < status_span::kLastVisibleSpan) {
-            const Ticks firstRead = at + kPortReadCost;
-            if (firstRead < quiet) {
-                const std::uint8_t want = (polls & 1) ? mask : 0;
-                const int first = (value & mask) == want ? index : index + 1;
-                const Ticks lastRead = firstRead + (eventAt - 1 - firstRead) / kPortReadCost * kPortReadCost;
-                const int reachable = status_span::VisibleSpanAt(lastRead - frameStart);
-                const int last = std::min(first + polls - 1, reachable);
-                if (last >= first) {
-                    at = last == index ? firstRead
-                                       : FirstReadFrom(firstRead, frameStart + status_span::SpanStartOffset(last));
-                    polls -= last - first + 1;
-                    index = last;
-                    until = frameStart + status_span::kFrame[last].end;
-                    value = status_span::kFrame[last].value;
-                    quiet = std::min(until, eventAt);
-                }
-            }
-        }
-        while (polls > 0) {
-            const std::uint8_t want = (polls & 1) ? mask : 0;
-            const Ticks read = at + kPortReadCost;
-            if (read >= quiet) break;
-            if ((value & mask) == want) {
-                at = read;
-                --polls;
-                continue;
-            }
-            int nextIndex = index + 1;
-            Ticks nextFrameStart = frameStart;
-            if (nextIndex == kStatusSpansPerFrame) {
-                nextIndex = 0;
-                nextFrameStart += kTicksPerFrame;
-            }
-            const status_span::Shape& shape = status_span::kFrame[nextIndex];
-            if ((shape.value & mask) != want) break;
-            const Ticks firstRead = FirstReadFrom(read, until);
-            if (firstRead >= eventAt) break;
-            at = firstRead;
-            index = nextIndex;
-            frameStart = nextFrameStart;
-            until = frameStart + shape.end;
-            value = shape.value;
-            quiet = std::min(until, eventAt);
-            --polls;
-        }
-        if (polls == left) return kEventDue;
-        now = pollEnd_ = at;
-        span_.frameStart = frameStart;
-        span_.index = index;
-        span_.until = until;
-        span_.value = value;
-        quietUntil_ = quiet;
-        left = polls;
-        return polls == 0 ? value : kEventDue;
+        if (takenFrom_ != kNoPoll || mask != status_span::kDisplayDisabledBit ||
+            span_.index >= status_span::kLastVisibleSpan)
+            return kEventDue;
+        const Ticks firstRead = now + kPortReadCost;
+        if (firstRead >= quietUntil_) return kEventDue;
+        const std::uint8_t want = (left & 1) ? mask : 0;
+        const int first = (span_.value & mask) == want ? span_.index : span_.index + 1;
+        const Ticks lastRead = firstRead + (nextEvent - 1 - firstRead) / kPortReadCost * kPortReadCost;
+        const int last = std::min(first + left - 1, status_span::VisibleSpanAt(lastRead - span_.frameStart));
+        if (last < first) return kEventDue;
+        const Ticks frameStart = span_.frameStart;
+        now = pollEnd_ = last == span_.index
+                             ? firstRead
+                             : FirstReadFrom(firstRead, frameStart + status_span::SpanStartOffset(last));
+        span_.index = last;
+        span_.until = frameStart + status_span::kFrame[last].end;
+        span_.value = status_span::kFrame[last].value;
+        quietUntil_ = std::min(span_.until, nextEvent);
+        left -= last - first + 1;
+        return left == 0 ? span_.value : kEventDue;
     }
 
     // Reads on until the bits under `mask` read `want`, and answers the read
